@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+
+#include "engine/Payment.h"
+#include "entry/LoanTerms.h"
+#include "numeric/Real.h"
+#include "numeric/Text.h"
+
+namespace amort {
+
+struct ScheduleRow {
+    Real paymentNumber;
+    Text monthName; // three letters from MONTH_NAMES
+    Text yearText;  // four characters as a rule
+    Real interest;
+    Real principal;
+    Real balance;
+    Real totalInterest;
+    bool isLast = false; // paymentNumber == paymentCount, exactly
+};
+
+// The state of one loan's schedule; rows come one at a time, in payment order.
+class Schedule {
+public:
+    Schedule(const LoanTerms& terms, const Payment& payment);
+    // The next row, or nothing once the next payment number exceeds paymentCount.
+    std::optional<ScheduleRow> nextRow();
+
+private:
+    Payment payment_;
+    Real balance_;
+    Real totalInterest_;
+    Real nextNumber_;
+    Real dueMonth_;
+    Real monthPosition_;
+    Real dueYear_;
+    Text yearText_;
+};
+
+inline Schedule startSchedule(const LoanTerms& terms, const Payment& payment) {
+    return Schedule(terms, payment);
+}
+
+} // namespace amort

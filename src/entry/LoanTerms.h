@@ -1,0 +1,40 @@
+#pragma once
+
+#include "numeric/Real.h"
+#include "numeric/Text.h"
+
+namespace amort {
+
+// The values of one loan as entered. Amount, rate and term are taken as typed: no range or sign
+// test is made on them anywhere.
+struct LoanTerms {
+    Real amount;
+    Real annualRate; // a fraction: 0.10 for 10 per cent
+    Real termYears;
+    Text monthAnswer;   // on the name path cut to its first three characters
+    Real firstMonth;    // 1..12, not made whole on the number path (2.5 stays 2.5)
+    Real monthPosition; // 1, 4, ..., 34: where the month's letters stand in MONTH_NAMES
+    Text yearAnswer;    // four characters
+    Real firstYear;
+    Real printCopy; // 1 when the loan goes to the printer
+};
+
+// The per-loan working values, set back at the start of every loan entry.
+struct LoanWorkingValues {
+    Real pageNumber = Real::exact(1);
+    Text blankPad = "          ";
+    Real periodInterest;
+    Real periodPrincipal;
+};
+
+inline void resetLoanValues(LoanTerms& terms, LoanWorkingValues& working) {
+    terms.printCopy = Real::exact(0);
+    working = LoanWorkingValues{};
+}
+
+// The month names in calendar order; month k has its letters at position 3k - 2.
+inline const Text MONTH_NAMES = "JANFEBMARAPRMAYJUNJULAUGSEPOCTNOVDEC";
+// Payment rows on a printed page.
+inline constexpr Real paymentsPerPage = Real::exact(54);
+
+} // namespace amort
