@@ -2,9 +2,12 @@
 
 #include "console/Terminal.h"
 #include "console/TextScreen.h"
+#include "numeric/Fault.h"
 #include "numeric/Real.h"
 #include "numeric/Text.h"
 #include "numeric/Today.h"
+
+#include <optional>
 
 namespace amort {
 
@@ -14,6 +17,10 @@ namespace amort {
 class Console {
 public:
     explicit Console(Terminal& terminal);
+    // A console that was never ended (an exception nobody caught) still gives the terminal back.
+    ~Console();
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
 
     TextScreen& screen() { return screen_; }
     const TextScreen& screen() const { return screen_; }
@@ -36,7 +43,11 @@ public:
     // character of code 3 when a break is pending (which clears it). Never waits long: an empty
     // poll lets the terminal idle for a moment so that polling loops use no CPU to speak of.
     Text pollKey();
+    // Reads the toggle afresh; when it is off, idles a moment first, since the program waits on it.
     bool capsLockOn();
+    // Waits as long as it takes for the next key, showing the screen first; a pending break (which
+    // it clears) counts as the key of code 3. For the line editor.
+    Key readKey();
 
     // Sound: 800 Hz for 4 ticks; any tone of `hertz` (37 or more) for `ticks` (0 to below 65536,
     // clock ticks of 1/18.2 s) through the sound queue. A pending break throws BreakRequested.
@@ -61,9 +72,24 @@ public:
 private:
     Terminal& terminal_;
     TextScreen screen_;
-    // The sound queue: when the tone sounding now ends (terminal time).
+    // The sound queue: whether a tone sounds and when it ends (terminal time).
+    bool toneSounding_ = false;
     Terminal::Micros toneEnd_{0};
     bool shutDown_ = false;
+
+    void present();
+    void stopFinishedTone();
+    void stopSound();
+    std::optional<Key> nextKeyWithin(Terminal::Micros timeout);
+    void idleFor(Terminal::Micros length);
+    void queueTone(int hertz, long units);
+    // "?Redo from start" on a line of its own, after "Overflow" on one when the number was too
+    // large.
+    void refuseLine(bool afterOverflow = false);
+    void writeLine(const Text& message);
+    Text readLine(const Text& prompt);
+    int shutDown(RunEnding ending, int status);
+    void writeReport(const Text& report);
 };
 
 } // namespace amort
