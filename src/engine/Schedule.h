@@ -1,11 +1,11 @@
 #pragma once
 
-#include <optional>
-
 #include "engine/Payment.h"
 #include "entry/LoanTerms.h"
 #include "numeric/Real.h"
 #include "numeric/Text.h"
+
+#include <optional>
 
 namespace amort {
 
@@ -28,6 +28,8 @@ public:
     std::optional<ScheduleRow> nextRow();
 
 private:
+    void advanceDueDate();
+
     Payment payment_;
     Real balance_;
     Real totalInterest_;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "engine/Payment.h"
+#include "entry/LoanTerms.h"
+#include "numeric/Real.h"
+
+namespace amort::test {
+
+// The Real a user gets for a typed decimal such as .12 (all the samples are far from a tie).
+inline Real typed(double value) {
+    return realFromDouble(value);
+}
+
+// A loan as the entry leaves it, first payment in January 1986 unless said otherwise.
+inline LoanTerms loanOf(double amount, double annualRate, double termYears) {
+    LoanTerms terms;
+    terms.amount = typed(amount);
+    terms.annualRate = typed(annualRate);
+    terms.termYears = typed(termYears);
+    terms.monthAnswer = "1";
+    terms.firstMonth = Real::exact(1);
+    terms.monthPosition = Real::exact(1);
+    terms.yearAnswer = "1986";
+    terms.firstYear = Real::exact(1986);
+    return terms;
+}
+
+// The whole cents of a figure that roundCents made.
+inline long long centsOf(Real figure) {
+    const double scaled = figure.toDouble() * 100.0;
+    return static_cast<long long>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+}
+
+} // namespace amort::test
