@@ -1,0 +1,118 @@
+#include "numeric/DecimalDigits.h"
+
+#include "numeric/ExactInteger.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace amort {
+
+namespace {
+
+constexpr double log10Of2 = 0.301029995663981195;
+// The exponent byte of the values from 1 up to 2: the value is M * 2^(E - significandBias) for
+// the 24-bit significand M.
+constexpr int exponentBias = 128;
+constexpr int significandBits = 24;
+constexpr int significandBias = exponentBias + significandBits;
+// A product M * 5^t shifted down by this many bits or more no longer fits 128 bits whole; its
+// lower half is folded into the sticky bit first.
+constexpr int halfWidth = 64;
+
+// M * 10^t * 2^e = M * 5^t * 2^(e + t), rounded to a whole number, for t >= 0.
+Uint128 scaleUp(std::uint32_t significand, int binaryExponent, int scale) {
+    const Uint128 five = powerOfFive(scale);
+    const int shift = binaryExponent + scale;
+    if (shift >= 0) {
+        return (Uint128{significand} * five) << shift;
+    }
+    if (-shift < halfWidth) {
+        // The result is below 2^29, so the product is below 2^(29 + 63): it fits.
+        return shiftRightToNearest(Uint128{significand} * five, -shift);
+    }
+    const Uint128 lowProduct = Uint128{significand} * static_cast<std::uint64_t>(five);
+    const Uint128 highProduct =
+        Uint128{significand} * static_cast<std::uint64_t>(five >> halfWidth) +
+        (lowProduct >> halfWidth);
+    const bool lowBitsSet = static_cast<std::uint64_t>(lowProduct) != 0;
+    return shiftRightToNearest(highProduct, -shift - halfWidth, lowBitsSet);
+}
+
+// M * 2^e / 10^|t| = M * 2^(e - |t|) / 5^|t| rounded to a whole number, for t < 0, where
+// e - |t| is never negative and the numerator stays below 2^97.
+Uint128 scaleDown(std::uint32_t significand, int binaryExponent, int scale) {
+    return divideToNearest(Uint128{significand} << (binaryExponent + scale), powerOfFive(-scale));
+}
+
+} // namespace
+
+int decimalScale(int exponentByte) {
+    // The smallest t with 2^(E - 129) * 10^t >= 2^24, that is 10^t >= 2^(153 - E). No power of
+    // two but 1 is a power of ten, so the product is never within rounding of a whole number.
+    return static_cast<int>(std::ceil((significandBias + 1 - exponentByte) * log10Of2));
+}
+
+// The scale is formed exactly for every exponent byte. For scales within 0 to 10 this is the
+// product of the exact power of ten; beyond them a power of ten cut to 32 bits would leave the
+// last digit one unit off for some values, and exact integer arithmetic costs no more here, so
+// every figure is the correctly rounded one.
+DecimalForm decimalDigits(Real x) {
+    const double value = x.toDouble();
+    DecimalForm form;
+    if (value == 0.0) {
+        return form;
+    }
+    form.negative = value < 0.0;
+    int binaryExponent = 0;
+    const double fraction = std::frexp(std::fabs(value), &binaryExponent);
+    const auto significand = static_cast<std::uint32_t>(std::ldexp(fraction, significandBits));
+    const int exponentByte = binaryExponent + exponentBias;
+    const int scale = decimalScale(exponentByte);
+    const int exponentOfSignificand = exponentByte - significandBias;
+    const Uint128 scaled = scale >= 0 ? scaleUp(significand, exponentOfSignificand, scale)
+                                      : scaleDown(significand, exponentOfSignificand, scale);
+    form.digits = std::to_string(static_cast<std::uint64_t>(scaled));
+    form.exponent = -scale;
+    return form;
+}
+
+namespace {
+
+// Adds one in the last place of the digits; a carry out of the first digit puts a 1 in front.
+void addOneInLastPlace(std::string& digits) {
+    for (auto place = digits.rbegin(); place != digits.rend(); ++place) {
+        if (*place != '9') {
+            ++*place;
+            return;
+        }
+        *place = '0';
+    }
+    digits.insert(digits.begin(), '1');
+}
+
+void moveTrailingZerosToExponent(DecimalForm& form) {
+    while (form.digits.size() > 1 && form.digits.back() == '0') {
+        form.digits.pop_back();
+        ++form.exponent;
+    }
+}
+
+} // namespace
+
+DecimalForm roundToDigits(DecimalForm form, int keep) {
+    const int dropped = form.digitCount() - keep;
+    if (dropped > 0) {
+        const bool goesUp = form.digits[static_cast<std::size_t>(keep)] >= '5';
+        form.digits.resize(static_cast<std::size_t>(keep));
+        form.exponent += dropped;
+        if (goesUp) {
+            addOneInLastPlace(form.digits);
+        } else if (form.digits.empty()) {
+            form = DecimalForm{form.negative};
+        }
+    }
+    moveTrailingZerosToExponent(form);
+    return form;
+}
+
+} // namespace amort
