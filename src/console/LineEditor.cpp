@@ -56,8 +56,9 @@ constexpr std::array<ExtendedKey, 14> extendedKeys{{
     {28, lineFeedCode},
 }};
 
+// Ctrl-PgDn's code 1 is not among them: it is typed like any other character.
 constexpr std::array refusedCodes{ctrlLeftCode, ctrlRightCode, lineFeedCode, homeCode,
-                                  ctrlHomeCode, upCode,        downCode,     ctrlPgDnCode};
+                                  ctrlHomeCode, upCode,        downCode};
 constexpr std::array insertEndingCodes{ctrlEndCode, endCode,   escCode,  rightCode,
                                        leftCode,    enterCode, breakCode};
 

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <string>
 
 namespace amort {
@@ -27,6 +28,29 @@ protected:
         return text;
     }
     static double micros(Terminal::Micros time) { return static_cast<double>(time.count()); }
+    void typeKeys(std::initializer_list<Key> keys) {
+        for (const Key key : keys) {
+            terminal.pressKey(key);
+        }
+    }
 };
 
 } // namespace amort
+
+namespace amort::keys {
+
+inline constexpr Key enter = ordinaryKey(13);
+inline constexpr Key esc = ordinaryKey(27);
+inline constexpr Key backspace = ordinaryKey(8);
+inline constexpr Key tab = ordinaryKey(9);
+inline constexpr Key ctrlC = ordinaryKey(3);
+inline constexpr Key left = extendedKey(75);
+inline constexpr Key right = extendedKey(77);
+inline constexpr Key end = extendedKey(79);
+inline constexpr Key ctrlEnd = extendedKey(117);
+inline constexpr Key ins = extendedKey(82);
+inline constexpr Key del = extendedKey(83);
+inline constexpr Key home = extendedKey(71);
+inline constexpr Key up = extendedKey(72);
+
+} // namespace amort::keys
