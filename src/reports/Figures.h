@@ -1,0 +1,78 @@
+#pragma once
+
+#include "engine/Payment.h"
+#include "engine/Schedule.h"
+#include "entry/LoanTerms.h"
+#include "numeric/Real.h"
+#include "numeric/Text.h"
+
+#include <array>
+
+namespace amort {
+
+// blankPad and the text, in that order, cut to their last `width` characters: a short text ends
+// in the field's last column, a long one loses its leftmost characters.
+Text rightAlign(const Text& text, int width, const Text& blankPad);
+// The same with the ten blanks every loan starts with.
+Text rightAlign(const Text& text, int width);
+
+// The texts of one payment row as the listings show them.
+struct RowFigures {
+    Text number;  // rightAlign(numberToText(paymentNumber), 4)
+    Text dueDate; // monthName, a blank, yearText
+    Text interest;
+    Text principal;
+    Text balance;
+    Text totalInterest; // the four money figures by formatAmount
+};
+RowFigures rowFigures(const ScheduleRow& row);
+
+// Where the six texts of a payment row start on the screen and on paper. The money figures are
+// written without the fit rule.
+inline constexpr std::array<int, 6> rowColumns = {1, 8, 19, 35, 52, 69};
+
+// The column headings over the rows: each ends in the last column of its figures.
+struct Heading {
+    int column;
+    const char* text;
+};
+inline constexpr std::array<Heading, 6> scheduleHeadings = {{{1, "PMT#"},
+                                                             {8, "DATE DUE"},
+                                                             {20, "INTEREST"},
+                                                             {35, "PRINCIPLE"},
+                                                             {52, "PRINC.BAL"},
+                                                             {70, "TOT.INT."}}};
+
+// The four figures of the loan summary.
+struct SummaryFigures {
+    Text amount;  // formatAmount(amount)
+    Text rate;    // rightAlign(numberToText(100 x annualRate), 9)
+    Text term;    // rightAlign(numberToText(termYears), 9)
+    Text payment; // formatAmount(monthlyPayment)
+};
+
+// 100 x annualRate on the screen is step 1280; the printed summary runs it inside its own step.
+inline constexpr int screenRateStep = 1280;
+
+// The rate figure with no step of its own: a fault is the caller's step.
+Text rateFigure(Real annualRate);
+Text termFigure(Real termYears);
+// The summary's figures, the rate made at `rateStep`.
+SummaryFigures summaryFigures(const LoanTerms& terms, const Payment& payment,
+                              int rateStep = screenRateStep);
+
+// The labels of the summary: one before each figure, the second of each line at column 50.
+inline constexpr int summarySecondColumn = 50;
+inline const Text amountLabel = "AMOUNT OF LOAN  -> ";
+inline const Text rateLabel = "INTEREST RATE   -> ";
+inline const Text termLabel = "TERM IN YEARS   -> ";
+inline const Text paymentLabel = "MONTHLY PAYMENT -> ";
+
+// Lines laid out as the 80-column screen lays them out: blanks up to each column, a line end
+// where a tab finds the cursor already past its column or a line runs beyond column 80. Each
+// result ends with its line end ("\n").
+Text rowLine(const RowFigures& row);
+Text headingLine();
+Text summaryLines(const SummaryFigures& summary);
+
+} // namespace amort

@@ -1,0 +1,141 @@
+#include "engine/Payment.h"
+#include "numeric/Step.h"
+#include "reports/Figures.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace amort {
+namespace {
+
+// The text at columns [first, last] (counted from 1) of a one-line layout.
+std::string columns(const Text& line, int first, int last) {
+    return line.bytes().substr(static_cast<std::size_t>(first - 1),
+                               static_cast<std::size_t>(last - first + 1));
+}
+
+struct AlignCase {
+    const char* text;
+    int width;
+    const char* expected;
+};
+
+const AlignCase alignCases[] = {
+    {" 1", 4, "   1"},
+    {" 1000", 4, "1000"},
+    {" 10000", 4, "0000"},
+    {" 12", 9, "       12"},
+    {" 1.234568E+07", 9, "34568E+07"},
+    {"", 3, "   "},
+    {"-9.5", 9, "     -9.5"},
+};
+
+TEST(RightAlign, PadsWithTenBlanksAndKeepsTheLastCharacters) {
+    for (const AlignCase& sample : alignCases) {
+        EXPECT_EQ(rightAlign(sample.text, sample.width).bytes(), sample.expected) << sample.text;
+    }
+    // Wider than pad and text together: only what there is.
+    EXPECT_EQ(rightAlign(" 1", 20).bytes(), std::string(10, ' ') + " 1");
+}
+
+LoanTerms loan(double amount, double annualRate, double termYears) {
+    LoanTerms terms;
+    terms.amount = realFromDouble(amount);
+    terms.annualRate = realFromDouble(annualRate);
+    terms.termYears = realFromDouble(termYears);
+    return terms;
+}
+
+struct SummaryCase {
+    double amount, annualRate, termYears;
+    const char *amountText, *rateText, *termText, *paymentText;
+};
+
+const SummaryCase summaryCases[] = {
+    {1000, 0.12, 1, "  1000.00", "       12", "        1", "    88.85"},
+    {10000, 0.095, 5, " 10000.00", "      9.5", "        5", "   210.02"},
+    {1000, 0.0875, 2.5, "  1000.00", "     8.75", "      2.5", "    37.23"},
+};
+
+TEST(SummaryFigures, AsTheSummaryShowsThem) {
+    for (const SummaryCase& sample : summaryCases) {
+        const LoanTerms terms = loan(sample.amount, sample.annualRate, sample.termYears);
+        const SummaryFigures figures = summaryFigures(terms, computePayment(terms));
+        EXPECT_EQ(figures.amount.bytes(), sample.amountText);
+        EXPECT_EQ(figures.rate.bytes(), sample.rateText);
+        EXPECT_EQ(figures.term.bytes(), sample.termText);
+        EXPECT_EQ(figures.payment.bytes(), sample.paymentText);
+    }
+}
+
+TEST(SummaryFigures, RateOverflowIsTheCallersStep) {
+    const LoanTerms terms = loan(1000, 1e37, 1);
+    Payment payment;
+    for (const int step : {screenRateStep, 540}) {
+        try {
+            summaryFigures(terms, payment, step);
+            ADD_FAILURE() << "no fault";
+        } catch (const FatalError& error) {
+            EXPECT_EQ(error.kind, FaultKind::overflow);
+            EXPECT_EQ(error.step, step);
+        }
+    }
+}
+
+TEST(SummaryLines, LabelsAndFiguresAtTheirColumns) {
+    const LoanTerms terms = loan(1000, 0.12, 1);
+    const Text lines = summaryLines(summaryFigures(terms, computePayment(terms)));
+    EXPECT_EQ(lines.bytes(), "AMOUNT OF LOAN  ->   1000.00" + std::string(21, ' ') +
+                                 "INTEREST RATE   ->        12\n"
+                                 "TERM IN YEARS   ->         1" +
+                                 std::string(21, ' ') + "MONTHLY PAYMENT ->     88.85\n");
+}
+
+ScheduleRow firstRowOfOneYear() {
+    ScheduleRow row;
+    row.paymentNumber = Real::exact(1);
+    row.monthName = "JAN";
+    row.yearText = "1986";
+    row.interest = realFromDouble(10);
+    row.principal = realFromDouble(78.85);
+    row.balance = realFromDouble(921.15);
+    row.totalInterest = realFromDouble(10);
+    return row;
+}
+
+TEST(RowLine, FiguresEndUnderTheirHeadings) {
+    const Text line = rowLine(rowFigures(firstRowOfOneYear()));
+    const Text headings = headingLine();
+    ASSERT_EQ(line.length(), 78);
+    EXPECT_EQ(columns(line, 1, 4), "   1");
+    EXPECT_EQ(columns(line, 5, 7), "   ");
+    EXPECT_EQ(columns(line, 8, 15), "JAN 1986");
+    EXPECT_EQ(columns(line, 19, 27), "    10.00");
+    EXPECT_EQ(columns(line, 35, 43), "    78.85");
+    EXPECT_EQ(columns(line, 52, 60), "   921.15");
+    EXPECT_EQ(columns(line, 69, 77), "    10.00");
+    EXPECT_EQ(line.bytes().back(), '\n');
+    EXPECT_EQ(columns(headings, 1, 4), "PMT#");
+    EXPECT_EQ(columns(headings, 8, 15), "DATE DUE");
+    EXPECT_EQ(columns(headings, 20, 27), "INTEREST");
+    EXPECT_EQ(columns(headings, 35, 43), "PRINCIPLE");
+    EXPECT_EQ(columns(headings, 52, 60), "PRINC.BAL");
+    EXPECT_EQ(columns(headings, 70, 78), "TOT.INT.\n");
+}
+
+TEST(RowLine, LongFiguresWrapAsOnTheScreen) {
+    RowFigures figures = rowFigures(firstRowOfOneYear());
+    figures.totalInterest = "%1.000000E+30"; // 13 characters from column 69: one beyond 80
+    const std::string wrapped = rowLine(figures).bytes();
+    EXPECT_EQ(wrapped.substr(68), "%1.000000E+3\n0\n");
+
+    figures = rowFigures(firstRowOfOneYear());
+    figures.interest = "%12345678901234.00"; // runs past column 35: the tab starts a new line
+    const std::string tabbed = rowLine(figures).bytes();
+    const std::size_t lineEnd = tabbed.find('\n');
+    ASSERT_EQ(lineEnd, 36U);
+    EXPECT_EQ(tabbed.substr(lineEnd + 1, 43), std::string(34, ' ') + "    78.85");
+}
+
+} // namespace
+} // namespace amort
