@@ -22,24 +22,14 @@ constexpr int pairsPerOperation = 1500000;
 constexpr int pairsPerOperation = 60000; // the sanitizer build is many times slower
 #endif
 
-constexpr int ieeeExponentOffset = 2;
 constexpr std::uint32_t largestSharedField = 253; // exponent byte 255
-constexpr int fractionBits = 23;
-constexpr std::uint32_t fractionMask = (1U << fractionBits) - 1;
+using testing::fractionBits;
+using testing::fractionMask;
 // Rule S applies beyond this distance of exponent bytes; its cases have a table of their own.
 constexpr int farDistance = 24;
 
-using RealBytes = std::array<std::uint8_t, 4>;
-
-// The Real bytes of a normal float whose exponent byte fits: the same bits, exponent + 2.
-RealBytes realBytesOf(float value) {
-    const auto bits = std::bit_cast<std::uint32_t>(value);
-    const std::uint32_t fraction = bits & fractionMask;
-    const std::uint32_t field = (bits >> fractionBits) & 0xFFU;
-    return {static_cast<std::uint8_t>(fraction), static_cast<std::uint8_t>(fraction >> 8),
-            static_cast<std::uint8_t>(((bits >> 31) << 7) | (fraction >> 16)),
-            static_cast<std::uint8_t>(field + ieeeExponentOffset)};
-}
+using testing::RealBytes;
+using testing::realBytesOf;
 
 // The Real bytes the hardware's result stands for; none when the float lies outside the range
 // both formats share (not normal, or 2^127 and above).

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "numeric/Fault.h"
 #include "numeric/LongReal.h"
 #include "numeric/Real.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -35,6 +38,23 @@ template <std::size_t count> std::array<std::uint8_t, count> parseBytes(std::str
     return bytes;
 }
 
+using RealBytes = std::array<std::uint8_t, 4>;
+
+constexpr int fractionBits = 23;
+constexpr std::uint32_t fractionMask = (1U << fractionBits) - 1;
+
+// The Real bytes of a normal IEEE single whose exponent byte fits: the same bits, with the
+// exponent byte two above the biased exponent.
+inline RealBytes realBytesOf(float value) {
+    constexpr int ieeeExponentOffset = 2;
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    const std::uint32_t fraction = bits & fractionMask;
+    const std::uint32_t field = (bits >> fractionBits) & 0xFFU;
+    return {static_cast<std::uint8_t>(fraction), static_cast<std::uint8_t>(fraction >> 8),
+            static_cast<std::uint8_t>(((bits >> 31) << 7) | (fraction >> 16)),
+            static_cast<std::uint8_t>(field + ieeeExponentOffset)};
+}
+
 inline std::string hexBytes(Real x) {
     return hexBytes(x.toBytes());
 }
@@ -46,6 +66,20 @@ inline Real realFromHex(std::string_view text) {
 }
 inline LongReal longFromHex(std::string_view text) {
     return LongReal::fromBytes(parseBytes<8>(text));
+}
+
+} // namespace amort::testing
+
+namespace amort::testing {
+
+// The fault an operation throws, or none when it returns.
+template <class Operation> std::optional<FaultKind> faultOf(Operation&& operation) {
+    try {
+        operation();
+    } catch (const Fault& fault) {
+        return fault.kind;
+    }
+    return std::nullopt;
 }
 
 } // namespace amort::testing
