@@ -27,7 +27,7 @@ constexpr long maxUnits = 65535;
 constexpr double tickLimit = 65536;
 constexpr int lowestHertz = 37;
 constexpr int beepHertz = 800;
-constexpr long beepUnits = 4 * unitsPerTick;
+constexpr long beepUnits = 4L * unitsPerTick;
 
 constexpr int breakCode = 3;
 
@@ -235,7 +235,7 @@ void Console::queueTone(int hertz, long units) {
 Text Console::readLine(const Text& prompt) {
     screen_.writeText(prompt, Fit::none);
     LineEditor editor(*this);
-    const Text line = editor.readLine();
+    Text line = editor.readLine();
     screen_.endLine();
     return line;
 }

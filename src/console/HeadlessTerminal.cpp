@@ -13,7 +13,7 @@ using std::chrono::seconds;
 // A key wait at least this long after the script has run out can only hang.
 constexpr Terminal::Micros hopelessKeyWait = seconds(1);
 constexpr Terminal::Micros defaultIdleLimit = seconds(60);
-constexpr int hopelessCapsReadLimit = 100000;
+constexpr int hopelessCapsReadLimit = 10000;
 constexpr std::uint8_t enterCode = 13;
 
 } // namespace

@@ -78,7 +78,7 @@ public:
     Text rowText(int row) const;
 
 private:
-    std::array<Cell, rows * columns> cells_{};
+    std::array<Cell, static_cast<std::size_t>(rows) * columns> cells_{};
     int cursorRow_ = 1;
     int cursorColumn_ = 1;
     int foreground_ = 7;

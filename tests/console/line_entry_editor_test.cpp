@@ -25,32 +25,41 @@ Keys typed(std::string_view text) {
     return keys;
 }
 
-const Keys L{keys::left};
-const Keys R{keys::right};
-const Keys Ins{keys::ins};
-const Keys Del{keys::del};
-const Keys BS{keys::backspace};
-const Keys Esc{keys::esc};
-const Keys End{keys::end};
-const Keys CtrlEnd{keys::ctrlEnd};
-const Keys Tab{keys::tab};
+const Keys leftKey{keys::left};
+const Keys rightKey{keys::right};
+const Keys insKey{keys::ins};
+const Keys delKey{keys::del};
+const Keys backspaceKey{keys::backspace};
+const Keys escKey{keys::esc};
+const Keys endKey{keys::end};
+const Keys ctrlEndKey{keys::ctrlEnd};
+const Keys tabKey{keys::tab};
+
+constexpr int promptRow = 5;
+
+// Types the keys and Enter at a prompt on row 5.
+Text enterOn(HeadlessTerminal& terminal, Console& console, const Keys& keys,
+             const Text& prompt = "? ") {
+    for (const Key key : keys) {
+        terminal.pressKey(key);
+    }
+    terminal.pressKey(keys::enter);
+    console.moveCursor(promptRow, 1);
+    return console.readTextAnswer(prompt);
+}
+
+// How often the editor refused a key: the refusal starts with a 1000 Hz tone.
+int refusalsOn(const HeadlessTerminal& terminal) {
+    return static_cast<int>(std::count_if(terminal.tones().begin(), terminal.tones().end(),
+                                          [](const ToneRecord& t) { return t.hertz == 1000; }));
+}
 
 class LineEditorTest : public HeadlessConsoleTest {
 protected:
-    static constexpr int promptRow = 5;
-
     Text enter(const Keys& keys, const Text& prompt = "? ") {
-        for (const Key key : keys) {
-            terminal.pressKey(key);
-        }
-        terminal.pressKey(keys::enter);
-        console.moveCursor(promptRow, 1);
-        return console.readTextAnswer(prompt);
+        return enterOn(terminal, console, keys, prompt);
     }
-    int refusals() const {
-        return static_cast<int>(std::count_if(terminal.tones().begin(), terminal.tones().end(),
-                                              [](const ToneRecord& t) { return t.hertz == 1000; }));
-    }
+    int refusals() const { return refusalsOn(terminal); }
 };
 
 struct EditCase {
@@ -63,31 +72,33 @@ struct EditCase {
 
 const EditCase editCases[] = {
     {"typing", typed("abc"), "abc", "? abc", 0},
-    {"overwrite inside", typed("abc") + L + L + typed("X"), "aXc", "? aXc", 0},
-    {"insert inside", typed("abc") + L + L + Ins + typed("XY"), "aXYbc", "? aXYbc", 0},
-    {"insert at the end appends", typed("ab") + Ins + typed("c"), "abc", "? abc", 0},
-    {"backspace", typed("abcd") + L + L + BS, "acd", "? acd", 0},
-    {"backspace at the start", BS + typed("a"), "a", "? a", 0},
-    {"del", typed("abcd") + L + L + Del, "abd", "? abd", 0},
-    {"del at the end", typed("ab") + Del, "ab", "? ab", 0},
-    {"ctrl-end", typed("abcd") + L + L + CtrlEnd + typed("Z"), "abZ", "? abZ", 0},
-    {"esc", typed("abc") + Esc + typed("xy"), "xy", "? xy", 0},
-    {"left at the start", L + typed("q"), "q", "? q", 0},
-    {"right at the end", typed("ab") + R + typed("c"), "abc", "? abc", 0},
-    {"right inside", typed("abc") + L + L + R + typed("X"), "abX", "? abX", 0},
-    {"end", typed("abc") + L + L + End + typed("d"), "abcd", "? abcd", 0},
-    {"left ends insert mode", typed("abc") + Ins + L + typed("X"), "abX", "? abX", 0},
-    {"ins twice is overwrite", typed("abc") + L + Ins + Ins + typed("X"), "abX", "? abX", 0},
-    {"enter takes the whole line", typed("abc") + L + L, "abc", "? abc", 0},
-    {"tab to the next multiple of 8", typed("ab") + Tab + typed("c"), "ab    c", "? ab    c", 0},
+    {"overwrite inside", typed("abc") + leftKey + leftKey + typed("X"), "aXc", "? aXc", 0},
+    {"insert inside", typed("abc") + leftKey + leftKey + insKey + typed("XY"), "aXYbc", "? aXYbc",
+     0},
+    {"insert at the end appends", typed("ab") + insKey + typed("c"), "abc", "? abc", 0},
+    {"backspace", typed("abcd") + leftKey + leftKey + backspaceKey, "acd", "? acd", 0},
+    {"backspace at the start", backspaceKey + typed("a"), "a", "? a", 0},
+    {"del", typed("abcd") + leftKey + leftKey + delKey, "abd", "? abd", 0},
+    {"del at the end", typed("ab") + delKey, "ab", "? ab", 0},
+    {"ctrl-end", typed("abcd") + leftKey + leftKey + ctrlEndKey + typed("Z"), "abZ", "? abZ", 0},
+    {"esc", typed("abc") + escKey + typed("xy"), "xy", "? xy", 0},
+    {"left at the start", leftKey + typed("q"), "q", "? q", 0},
+    {"right at the end", typed("ab") + rightKey + typed("c"), "abc", "? abc", 0},
+    {"right inside", typed("abc") + leftKey + leftKey + rightKey + typed("X"), "abX", "? abX", 0},
+    {"end", typed("abc") + leftKey + leftKey + endKey + typed("d"), "abcd", "? abcd", 0},
+    {"left ends insert mode", typed("abc") + insKey + leftKey + typed("X"), "abX", "? abX", 0},
+    {"ins twice is overwrite", typed("abc") + leftKey + insKey + insKey + typed("X"), "abX",
+     "? abX", 0},
+    {"enter takes the whole line", typed("abc") + leftKey + leftKey, "abc", "? abc", 0},
+    {"tab to the next multiple of 8", typed("ab") + tabKey + typed("c"), "ab    c", "? ab    c", 0},
     {"home refused", typed("ab") + Keys{keys::home}, "ab", "? ab", 1},
     {"up arrow refused", Keys{keys::up}, "", "?", 1},
     {"unknown extended key refused", Keys{extendedKey(59)}, "", "?", 1},
     {"ctrl-home and scan 28 refused", Keys{extendedKey(119), extendedKey(28)}, "", "?", 2},
     {"refused codes", typed("\x02\x06\x0a\x0b\x0c\x1e\x1f"), "", "?", 7},
     {"bell stored but not shown", typed("a\x07z"), "a\x07z", "? az", 0},
-    {"backspace over a bell", typed("a\x07z") + L + BS, "az", "? az", 0},
-    {"overwrite with a bell", typed("abc") + L + L + typed("\x07"),
+    {"backspace over a bell", typed("a\x07z") + leftKey + backspaceKey, "az", "? az", 0},
+    {"overwrite with a bell", typed("abc") + leftKey + leftKey + typed("\x07"),
      "a\x07"
      "c",
      "? ac", 0},
@@ -98,22 +109,13 @@ const EditCase editCases[] = {
 TEST_F(LineEditorTest, EachKeyEditsTheLineAndTheScreen) {
     for (const EditCase& c : editCases) {
         SCOPED_TRACE(c.name);
-        HeadlessTerminal fresh;
+        HeadlessTerminal fresh; // each case on a console of its own
         Console freshConsole(fresh);
-        // Each case on a console of its own.
-        for (const Key key : c.keys) {
-            fresh.pressKey(key);
-        }
-        fresh.pressKey(keys::enter);
-        freshConsole.moveCursor(promptRow, 1);
-        EXPECT_EQ(freshConsole.readTextAnswer("? ").bytes(), c.answer);
+        EXPECT_EQ(enterOn(fresh, freshConsole, c.keys).bytes(), c.answer);
         std::string row = freshConsole.screen().rowText(promptRow).bytes();
         row.erase(row.find_last_not_of(' ') + 1);
         EXPECT_EQ(row, c.row);
-        const auto tones = fresh.tones();
-        EXPECT_EQ(std::count_if(tones.begin(), tones.end(),
-                                [](const ToneRecord& t) { return t.hertz == 1000; }),
-                  c.refusals);
+        EXPECT_EQ(refusalsOn(fresh), c.refusals);
         EXPECT_EQ(freshConsole.screen().cursor(), (ScreenPosition{promptRow + 1, 1}));
     }
 }
@@ -132,9 +134,9 @@ TEST_F(LineEditorTest, TwoHundredFiftyFiveCharactersFitTheNextIsRefused) {
     EXPECT_EQ(refusals(), 0);
     EXPECT_EQ(enter(typed(full) + typed("m")).bytes(), full);
     EXPECT_EQ(refusals(), 1);
-    EXPECT_EQ(enter(typed(full) + L + Ins + typed("m")).bytes(), full);
+    EXPECT_EQ(enter(typed(full) + leftKey + insKey + typed("m")).bytes(), full);
     EXPECT_EQ(refusals(), 2);
-    EXPECT_EQ(enter(typed(full) + L + typed("m")).bytes(), full.substr(0, 254) + "m");
+    EXPECT_EQ(enter(typed(full) + leftKey + typed("m")).bytes(), full.substr(0, 254) + "m");
     EXPECT_EQ(refusals(), 2);
 }
 
@@ -142,25 +144,26 @@ TEST_F(LineEditorTest, TabIsRefusedWhenTheBlanksWouldReachTheLimit) {
     // After a one-character prompt and 247 characters the cursor is at column 9: its 8 blanks
     // would make 255 characters.
     const std::string nearlyFull(247, 'k');
-    EXPECT_EQ(enter(typed(nearlyFull) + Tab, ">").bytes(), nearlyFull);
+    EXPECT_EQ(enter(typed(nearlyFull) + tabKey, ">").bytes(), nearlyFull);
     EXPECT_EQ(refusals(), 1);
     // One character less leaves the cursor at column 8: one blank, 247 characters.
     const std::string shorter(246, 'k');
-    EXPECT_EQ(enter(typed(shorter) + Tab + typed("t"), ">").bytes(), shorter + " t");
+    EXPECT_EQ(enter(typed(shorter) + tabKey + typed("t"), ">").bytes(), shorter + " t");
     EXPECT_EQ(refusals(), 1);
 }
 
 TEST_F(LineEditorTest, TheFieldWrapsFromRowToRowAndEditsFollowIt) {
     // The prompt, 76 characters and "bc" fill the prompt row; "de" goes on the next one.
     const std::string line = std::string(76, 'a') + "bcde";
-    EXPECT_EQ(enter(typed(line) + L + L + L + BS).bytes(), std::string(76, 'a') + "cde");
+    EXPECT_EQ(enter(typed(line) + leftKey + leftKey + leftKey + backspaceKey).bytes(),
+              std::string(76, 'a') + "cde");
     EXPECT_EQ(screenRow(promptRow).substr(78), "cd");
     EXPECT_EQ(screenRow(promptRow + 1).substr(0, 2), "e ");
 }
 
 TEST_F(LineEditorTest, LeftFromColumnOneGoesToColumn80OfTheRowAbove) {
     const std::string line = std::string(76, 'a') + "bc"; // ends on the prompt row, cursor below
-    EXPECT_EQ(enter(typed(line) + L + typed("X")).bytes(), std::string(76, 'a') + "bX");
+    EXPECT_EQ(enter(typed(line) + leftKey + typed("X")).bytes(), std::string(76, 'a') + "bX");
     EXPECT_EQ(console.screen().cell(promptRow, 80).code, 'X');
 }
 
