@@ -1,0 +1,29 @@
+#include "console/MemoryPrinterPort.h"
+
+namespace amort {
+
+PortStatus MemoryPrinterPort::send(std::uint8_t byte) {
+    if (bytes_.size() >= failurePoint_) {
+        return failure_;
+    }
+    bytes_.push_back(static_cast<char>(byte));
+    if (listener_) {
+        listener_(bytes_.size() - 1, byte);
+    }
+    return PortStatus::taken;
+}
+
+PortStatus MemoryPrinterPort::finishJob() {
+    if (jobStart_ < bytes_.size()) {
+        jobs_.push_back(bytes_.substr(jobStart_));
+        jobStart_ = bytes_.size();
+    }
+    return PortStatus::taken;
+}
+
+void MemoryPrinterPort::failAfter(std::size_t bytesTaken, PortStatus status) {
+    failurePoint_ = bytesTaken;
+    failure_ = status;
+}
+
+} // namespace amort

@@ -1,0 +1,82 @@
+#include "console/PrinterChannel.h"
+
+#include "numeric/Fault.h"
+
+namespace amort {
+
+namespace {
+
+constexpr std::uint8_t carriageReturn = 13;
+constexpr std::uint8_t lineFeed = 10;
+constexpr std::uint8_t blank = 32;
+constexpr std::uint8_t firstPrintable = 32;
+
+void throwUnlessTaken(PortStatus status) {
+    switch (status) {
+    case PortStatus::taken:
+        return;
+    case PortStatus::timedOut:
+        throw Fault{FaultKind::deviceTimeout};
+    case PortStatus::failed:
+        throw Fault{FaultKind::deviceFault};
+    case PortStatus::outOfPaper:
+        throw Fault{FaultKind::outOfPaper};
+    case PortStatus::unavailable:
+        throw Fault{FaultKind::deviceUnavailable};
+    }
+}
+
+} // namespace
+
+PrinterChannel::PrinterChannel(PrinterPort* port) : port_(port) {}
+
+void PrinterChannel::handOver(std::uint8_t byte) {
+    if (port_ == nullptr) {
+        throw Fault{FaultKind::deviceUnavailable};
+    }
+    throwUnlessTaken(port_->send(byte));
+}
+
+void PrinterChannel::sendByte(std::uint8_t byte) {
+    handOver(byte);
+    if (byte == carriageReturn) {
+        handOver(lineFeed);
+        column_ = 0;
+    } else if (byte >= firstPrintable) {
+        ++column_;
+        if (column_ == lineWidth) {
+            sendByte(carriageReturn);
+        }
+    }
+}
+
+void PrinterChannel::writeText(const Text& text, Fit fit) {
+    if (fit == Fit::apply && column_ != 0 && text.length() > lineWidth - column_) {
+        endLine();
+    }
+    for (char byte : text.bytes()) {
+        sendByte(static_cast<std::uint8_t>(byte));
+    }
+}
+
+void PrinterChannel::endLine() {
+    sendByte(carriageReturn);
+}
+
+void PrinterChannel::tabTo(int column) {
+    const int target = (column < 1 ? 0 : (column - 1) % lineWidth) + 1;
+    if (column_ + 1 > target) {
+        endLine();
+    }
+    while (column_ + 1 < target) {
+        sendByte(blank);
+    }
+}
+
+void PrinterChannel::finishJob() {
+    if (port_ != nullptr) {
+        throwUnlessTaken(port_->finishJob());
+    }
+}
+
+} // namespace amort

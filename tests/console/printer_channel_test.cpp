@@ -1,0 +1,190 @@
+#include "console/MemoryPrinterPort.h"
+#include "console/PrinterChannel.h"
+#include "numeric/Fault.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace amort {
+namespace {
+
+const std::string lineEnd = "\r\n";
+
+std::string blanks(int count) {
+    return std::string(static_cast<std::size_t>(count), ' ');
+}
+
+struct ChannelCase {
+    const char* name;
+    std::function<void(PrinterChannel&)> print;
+    std::string expectedBytes;
+    int expectedColumn;
+};
+
+const ChannelCase channelCases[] = {
+    {"endLineSendsCarriageReturnAndLineFeed", [](PrinterChannel& p) { p.endLine(); }, lineEnd, 0},
+    {"setUpSequence",
+     [](PrinterChannel& p) {
+         p.writeText(Text("\x1bO"));
+         p.endLine();
+         p.endLine();
+     },
+     std::string{27, 79, 13, 10, 13, 10}, 0},
+    {"formFeedLeavesTheColumn",
+     [](PrinterChannel& p) {
+         p.writeText("AB");
+         p.writeText("\f");
+     },
+     "AB\f", 2},
+    {"endLineAfterFormFeed",
+     [](PrinterChannel& p) {
+         p.writeText("\f");
+         p.endLine();
+     },
+     "\f" + lineEnd, 0},
+    {"eightiethCharacterEndsTheLine", [](PrinterChannel& p) { p.writeText(repeatChar(80, 'x')); },
+     std::string(80, 'x') + lineEnd, 0},
+    {"endLineAfterFullLineLeavesAnEmptyLine",
+     [](PrinterChannel& p) {
+         p.writeText(repeatChar(80, 'x'));
+         p.endLine();
+     },
+     std::string(80, 'x') + lineEnd + lineEnd, 0},
+    {"tabFromColumnZero", [](PrinterChannel& p) { p.tabTo(50); }, blanks(49), 49},
+    {"tabBehindTheColumnStartsANewLine",
+     [](PrinterChannel& p) {
+         p.writeText(repeatChar(10, 'y'));
+         p.tabTo(8);
+     },
+     std::string(10, 'y') + lineEnd + blanks(7), 7},
+    {"tabToTheColumnItStandsOnSendsNothing",
+     [](PrinterChannel& p) {
+         p.writeText("abc");
+         p.tabTo(4);
+     },
+     "abc", 3},
+    {"tabBeyondTheWidthWrapsTheTarget", [](PrinterChannel& p) { p.tabTo(83); }, blanks(2), 2},
+    {"tabBelowOneIsColumnOne",
+     [](PrinterChannel& p) {
+         p.writeText("a");
+         p.tabTo(-5);
+     },
+     "a" + lineEnd, 0},
+    {"textThatDoesNotFitStartsANewLine",
+     [](PrinterChannel& p) {
+         p.tabTo(71);
+         p.writeText(repeatChar(19, 'z'));
+     },
+     blanks(70) + lineEnd + std::string(19, 'z'), 19},
+    {"textThatFitsExactlyStaysOnTheLine",
+     [](PrinterChannel& p) {
+         p.tabTo(71);
+         p.writeText(repeatChar(10, 'z'));
+     },
+     blanks(70) + std::string(10, 'z') + lineEnd, 0},
+    {"figureWithoutFitRuleStaysOnTheLine",
+     [](PrinterChannel& p) {
+         p.tabTo(75);
+         p.writeText("123456789", Fit::none);
+     },
+     blanks(74) + "123456" + lineEnd + "789", 3},
+    {"longTextAtColumnZeroIsNotPrecededByALineEnd",
+     [](PrinterChannel& p) { p.writeText(repeatChar(81, 'w')); },
+     std::string(80, 'w') + lineEnd + "w", 1},
+    {"escapeAndHighCodesAsTheyAre", [](PrinterChannel& p) { p.writeText(Text("\x1b\xb3\x7f")); },
+     "\x1b\xb3\x7f", 2},
+    {"lineFeedAloneLeavesTheColumn",
+     [](PrinterChannel& p) {
+         p.writeText("ab");
+         p.sendByte(10);
+     },
+     "ab\n", 2},
+};
+
+class PrinterChannelCases : public testing::TestWithParam<ChannelCase> {};
+
+TEST_P(PrinterChannelCases, SendsTheseBytes) {
+    MemoryPrinterPort port;
+    PrinterChannel printer(&port);
+    GetParam().print(printer);
+    EXPECT_EQ(port.bytes(), GetParam().expectedBytes);
+    EXPECT_EQ(printer.column(), GetParam().expectedColumn);
+}
+
+INSTANTIATE_TEST_SUITE_P(Printer, PrinterChannelCases, testing::ValuesIn(channelCases),
+                         [](const testing::TestParamInfo<ChannelCase>& test) {
+                             return std::string(test.param.name);
+                         });
+
+FaultKind faultOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Fault& fault) {
+        return fault.kind;
+    }
+    ADD_FAILURE() << "no fault";
+    return FaultKind::overflow;
+}
+
+TEST(PrinterChannelFaults, NoPortIsUnavailableAtTheFirstByte) {
+    PrinterChannel printer(nullptr);
+    EXPECT_EQ(faultOf([&] { printer.endLine(); }), FaultKind::deviceUnavailable);
+    EXPECT_EQ(faultOf([&] { printer.writeText("A"); }), FaultKind::deviceUnavailable);
+    EXPECT_EQ(faultOf([&] { printer.tabTo(5); }), FaultKind::deviceUnavailable);
+}
+
+TEST(PrinterChannelFaults, WritingNothingToNoPortIsNoFault) {
+    PrinterChannel printer(nullptr);
+    EXPECT_NO_THROW(printer.writeText(""));
+    EXPECT_NO_THROW(printer.finishJob());
+}
+
+struct PortFaultCase {
+    PortStatus status;
+    FaultKind fault;
+};
+
+class PrinterChannelPortFaults : public testing::TestWithParam<PortFaultCase> {};
+
+TEST_P(PrinterChannelPortFaults, AtTheByteThatFailedWithTheBytesBeforeKept) {
+    MemoryPrinterPort port;
+    port.failAfter(3, GetParam().status);
+    PrinterChannel printer(&port);
+    EXPECT_EQ(faultOf([&] { printer.writeText("ABCDEF"); }), GetParam().fault);
+    EXPECT_EQ(port.bytes(), "ABC");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Printer, PrinterChannelPortFaults,
+    testing::Values(PortFaultCase{PortStatus::timedOut, FaultKind::deviceTimeout},
+                    PortFaultCase{PortStatus::failed, FaultKind::deviceFault},
+                    PortFaultCase{PortStatus::outOfPaper, FaultKind::outOfPaper},
+                    PortFaultCase{PortStatus::unavailable, FaultKind::deviceUnavailable}));
+
+TEST(PrinterChannelFaults, LineFeedOfALineEndCanFailToo) {
+    MemoryPrinterPort port;
+    port.failAfter(1, PortStatus::outOfPaper);
+    PrinterChannel printer(&port);
+    EXPECT_EQ(faultOf([&] { printer.endLine(); }), FaultKind::outOfPaper);
+    EXPECT_EQ(port.bytes(), "\r");
+}
+
+TEST(MemoryPrinterPort, KeepsJobsAndCallsTheListenerAtEveryByte) {
+    MemoryPrinterPort port;
+    std::string heard;
+    port.onByte([&](std::size_t position, std::uint8_t byte) {
+        heard += std::to_string(position) + static_cast<char>(byte);
+    });
+    PrinterChannel printer(&port);
+    printer.writeText("ab");
+    printer.finishJob();
+    printer.finishJob();
+    printer.writeText("c");
+    printer.finishJob();
+    EXPECT_EQ(heard, "0a1b2c");
+    EXPECT_EQ(port.jobs(), (std::vector<std::string>{"ab", "c"}));
+}
+
+} // namespace
+} // namespace amort
