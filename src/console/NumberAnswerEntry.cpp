@@ -5,9 +5,22 @@
 
 namespace amort {
 
+namespace {
+
+// Reading a number never ends the run: whatever fails in the conversion counts as too large.
+NumberAnswer convertAnswer(const Text& line) {
+    try {
+        return answerToReal(line);
+    } catch (const Fault&) {
+        return NumberAnswer{NumberAnswer::Status::overflow, Real()};
+    }
+}
+
+} // namespace
+
 Real Console::readNumberAnswer(const Text& prompt) {
     for (;;) {
-        const NumberAnswer answer = answerToReal(readLine(prompt));
+        const NumberAnswer answer = convertAnswer(readLine(prompt));
         if (answer.status == NumberAnswer::Status::accepted) {
             return answer.value;
         }
