@@ -2,6 +2,8 @@
 
 #include "numeric/ExactInteger.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 
@@ -15,6 +17,7 @@ constexpr double log10Of2 = 0.301029995663981195;
 constexpr int exponentBias = 128;
 constexpr int significandBits = 24;
 constexpr int significandBias = exponentBias + significandBits;
+constexpr double significandScale = 0x1p24;
 // A product M * 5^t shifted down by this many bits or more no longer fits 128 bits whole; its
 // lower half is folded into the sticky bit first.
 constexpr int halfWidth = 64;
@@ -65,53 +68,66 @@ DecimalForm decimalDigits(Real x) {
     form.negative = value < 0.0;
     int binaryExponent = 0;
     const double fraction = std::frexp(std::fabs(value), &binaryExponent);
-    const auto significand = static_cast<std::uint32_t>(std::ldexp(fraction, significandBits));
+    const auto significand = static_cast<std::uint32_t>(fraction * significandScale);
     const int exponentByte = binaryExponent + exponentBias;
     const int scale = decimalScale(exponentByte);
     const int exponentOfSignificand = exponentByte - significandBias;
     const Uint128 scaled = scale >= 0 ? scaleUp(significand, exponentOfSignificand, scale)
                                       : scaleDown(significand, exponentOfSignificand, scale);
-    form.digits = std::to_string(static_cast<std::uint64_t>(scaled));
+    std::array<char, DecimalForm::maxDigits> text{};
+    const auto written =
+        std::to_chars(text.begin(), text.end(), static_cast<std::uint64_t>(scaled));
+    form.setDigits({text.data(), static_cast<std::size_t>(written.ptr - text.data())});
     form.exponent = -scale;
     return form;
 }
 
-namespace {
+void DecimalForm::setDigits(std::string_view digits) {
+    count_ = static_cast<int>(std::min(digits.size(), digits_.size()));
+    std::copy_n(digits.begin(), count_, digits_.begin());
+}
 
-// Adds one in the last place of the digits; a carry out of the first digit puts a 1 in front.
-void addOneInLastPlace(std::string& digits) {
-    for (auto place = digits.rbegin(); place != digits.rend(); ++place) {
-        if (*place != '9') {
-            ++*place;
+void DecimalForm::keepFirst(int count) {
+    count_ = std::clamp(count, 0, count_);
+}
+
+// A carry out of the first digit puts a 1 in front, so the form then briefly holds one digit
+// more than it was given.
+void DecimalForm::addOneInLastPlace() {
+    for (int place = count_ - 1; place >= 0; --place) {
+        if (digits_[place] != '9') {
+            ++digits_[place];
             return;
         }
-        *place = '0';
+        digits_[place] = '0';
     }
-    digits.insert(digits.begin(), '1');
+    std::copy_backward(digits_.begin(), digits_.begin() + count_, digits_.begin() + count_ + 1);
+    digits_[0] = '1';
+    ++count_;
 }
 
-void moveTrailingZerosToExponent(DecimalForm& form) {
-    while (form.digits.size() > 1 && form.digits.back() == '0') {
-        form.digits.pop_back();
-        ++form.exponent;
+void DecimalForm::moveTrailingZerosToExponent() {
+    while (count_ > 1 && digits_[count_ - 1] == '0') {
+        --count_;
+        ++exponent;
     }
 }
-
-} // namespace
 
 DecimalForm roundToDigits(DecimalForm form, int keep) {
     const int dropped = form.digitCount() - keep;
     if (dropped > 0) {
-        const bool goesUp = form.digits[static_cast<std::size_t>(keep)] >= '5';
-        form.digits.resize(static_cast<std::size_t>(keep));
+        const bool goesUp = form.digitAt(keep) >= '5';
+        form.keepFirst(keep);
         form.exponent += dropped;
         if (goesUp) {
-            addOneInLastPlace(form.digits);
-        } else if (form.digits.empty()) {
-            form = DecimalForm{form.negative};
+            form.addOneInLastPlace();
+        } else if (form.digitCount() == 0) {
+            const bool negative = form.negative;
+            form = DecimalForm{};
+            form.negative = negative;
         }
     }
-    moveTrailingZerosToExponent(form);
+    form.moveTrailingZerosToExponent();
     return form;
 }
 

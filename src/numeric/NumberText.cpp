@@ -3,8 +3,9 @@
 #include "numeric/DecimalDigits.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
-#include <string>
+#include <string_view>
 
 namespace amort {
 
@@ -33,45 +34,65 @@ char signCharacter(bool negative) {
     return negative ? '-' : ' ';
 }
 
-// "E", the sign of the exponent and its magnitude as two digits.
-void appendExponent(std::string& text, int exponent) {
-    const int magnitude = std::abs(exponent);
-    text += exponentMark;
-    text += exponent < 0 ? '-' : '+';
-    text += static_cast<char>('0' + magnitude / 10 % 10);
-    text += static_cast<char>('0' + magnitude % 10);
-}
-
-// `count` places filled from the digits starting at index `from`, with "0" beyond their end.
-void appendPlaces(std::string& text, const std::string& digits, int from, int count) {
-    for (int place = from; place < from + count; ++place) {
-        text +=
-            place < static_cast<int>(digits.size()) ? digits[static_cast<std::size_t>(place)] : '0';
+// The characters of one figure, gathered without touching the heap: no figure is longer than
+// fourteen characters.
+class FigureText {
+public:
+    void put(char c) { chars_[size_++] = c; }
+    void put(std::string_view text) {
+        for (const char c : text) {
+            put(c);
+        }
     }
-}
+    void repeat(char c, int count) {
+        for (int i = 0; i < count; ++i) {
+            put(c);
+        }
+    }
+    // `count` places filled from the digits starting at index `from`, "0" beyond their end.
+    void putPlaces(const DecimalForm& form, int from, int count) {
+        for (int place = from; place < from + count; ++place) {
+            put(form.digitAt(place));
+        }
+    }
+    // "E", the sign of the exponent and its magnitude as two digits.
+    void putExponent(int exponent) {
+        const int magnitude = std::abs(exponent);
+        put(exponentMark);
+        put(exponent < 0 ? '-' : '+');
+        put(static_cast<char>('0' + magnitude / 10 % 10));
+        put(static_cast<char>('0' + magnitude % 10));
+    }
+    Text text() const { return Text(std::string_view(chars_.data(), size_)); }
 
-void appendFreeExponentForm(std::string& text, const DecimalForm& form) {
-    text += form.digits.front();
+private:
+    static constexpr std::size_t capacity = 16;
+    std::array<char, capacity> chars_{};
+    std::size_t size_ = 0;
+};
+
+void putFreeExponentForm(FigureText& text, const DecimalForm& form) {
+    text.put(form.digitAt(0));
     if (form.digitCount() > 1) {
-        text += pointMark;
-        text.append(form.digits, 1);
+        text.put(pointMark);
+        text.put(form.digits().substr(1));
     }
-    appendExponent(text, form.placesBeforePoint() - 1);
+    text.putExponent(form.placesBeforePoint() - 1);
 }
 
-void appendFreePositionalForm(std::string& text, const DecimalForm& form) {
+void putFreePositionalForm(FigureText& text, const DecimalForm& form) {
     const int places = form.placesBeforePoint();
     if (places <= 0) {
-        text += pointMark;
-        text.append(static_cast<std::size_t>(-places), '0');
-        text += form.digits;
+        text.put(pointMark);
+        text.repeat('0', -places);
+        text.put(form.digits());
     } else if (form.exponent >= 0) {
-        text += form.digits;
-        text.append(static_cast<std::size_t>(form.exponent), '0');
+        text.put(form.digits());
+        text.repeat('0', form.exponent);
     } else {
-        text.append(form.digits, 0, static_cast<std::size_t>(places));
-        text += pointMark;
-        text.append(form.digits, static_cast<std::size_t>(places));
+        text.putPlaces(form, 0, places);
+        text.put(pointMark);
+        text.put(form.digits().substr(static_cast<std::size_t>(places)));
     }
 }
 
@@ -79,34 +100,36 @@ void appendFreePositionalForm(std::string& text, const DecimalForm& form) {
 // ("% 15000.00E+06").
 Text amountExponentForm(const DecimalForm& exact) {
     const DecimalForm rounded = roundToDigits(exact, amountExponentDigits);
-    std::string text(1, overflowMark);
-    text += signCharacter(rounded.negative);
-    appendPlaces(text, rounded.digits, 0, amountExponentPlaces);
-    text += pointMark;
-    appendPlaces(text, rounded.digits, amountExponentPlaces, amountDecimals);
-    appendExponent(text, rounded.placesBeforePoint() - amountExponentPlaces);
-    return Text(text);
+    FigureText text;
+    text.put(overflowMark);
+    text.put(signCharacter(rounded.negative));
+    text.putPlaces(rounded, 0, amountExponentPlaces);
+    text.put(pointMark);
+    text.putPlaces(rounded, amountExponentPlaces, amountDecimals);
+    text.putExponent(rounded.placesBeforePoint() - amountExponentPlaces);
+    return text.text();
 }
 
 // The two decimals of a figure with `places` digits before the point (0 or less below 1).
-void appendDecimals(std::string& text, const DecimalForm& cents, int places) {
+void putDecimals(FigureText& text, const DecimalForm& cents, int places) {
     const int leadingZeros = places < 0 ? std::min(-places, amountDecimals) : 0;
-    text.append(static_cast<std::size_t>(leadingZeros), '0');
-    appendPlaces(text, cents.digits, std::max(places, 0), amountDecimals - leadingZeros);
+    text.repeat('0', leadingZeros);
+    text.putPlaces(cents, std::max(places, 0), amountDecimals - leadingZeros);
 }
 
 } // namespace
 
 Text numberToText(Real x) {
     const DecimalForm form = roundToDigits(decimalDigits(x), freeFormDigits);
-    std::string text(1, signCharacter(form.negative));
+    FigureText text;
+    text.put(signCharacter(form.negative));
     if (form.exponent < freeFormSmallestExponent ||
         form.placesBeforePoint() > freeFormLargestPlaces) {
-        appendFreeExponentForm(text, form);
+        putFreeExponentForm(text, form);
     } else {
-        appendFreePositionalForm(text, form);
+        putFreePositionalForm(text, form);
     }
-    return Text(text);
+    return text.text();
 }
 
 Text formatAmount(Real x) {
@@ -120,24 +143,24 @@ Text formatAmount(Real x) {
     if (over > amountMostOverflow) {
         return amountExponentForm(exact);
     }
-    std::string text;
+    FigureText text;
     if (over > 0) {
-        text += overflowMark;
+        text.put(overflowMark);
     } else if (over < 0) {
         // A figure below 1 still takes one place, for its "0".
-        text.append(static_cast<std::size_t>(places > 0 ? -over : -over - 1), ' ');
+        text.repeat(' ', places > 0 ? -over : -over - 1);
     }
     if (exact.negative) {
-        text += '-';
+        text.put('-');
     }
     if (places > 0) {
-        appendPlaces(text, cents.digits, 0, places);
+        text.putPlaces(cents, 0, places);
     } else {
-        text += '0';
+        text.put('0');
     }
-    text += pointMark;
-    appendDecimals(text, cents, places);
-    return Text(text);
+    text.put(pointMark);
+    putDecimals(text, cents, places);
+    return text.text();
 }
 
 } // namespace amort

@@ -1,0 +1,186 @@
+// formatAmount and numberToText against a reference written apart from the program's digit code:
+// the exact decimal value of the Real from its bytes, then the two roundings the figures are made
+// of, in plain integer arithmetic.
+#include "numeric/NumberText.h"
+#include "numeric/Real.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+
+namespace amort {
+namespace {
+
+__extension__ using Wide = unsigned __int128;
+
+#ifdef NDEBUG
+constexpr int randomRealCount = 1'000'000;
+constexpr int centStride = 1;
+#else
+constexpr int randomRealCount = 20'000; // the sanitizer builds run the same checks, fewer of them
+constexpr int centStride = 97;
+#endif
+
+Wide power(unsigned base, int exponent) {
+    Wide result = 1;
+    for (int i = 0; i < exponent; ++i) {
+        result *= base;
+    }
+    return result;
+}
+
+Wide divideHalfEven(Wide numerator, Wide denominator) {
+    Wide quotient = numerator / denominator;
+    const Wide twiceRemainder = 2 * (numerator % denominator);
+    if (twiceRemainder > denominator || (twiceRemainder == denominator && quotient % 2 == 1)) {
+        ++quotient;
+    }
+    return quotient;
+}
+
+// The first digits of a Real with E from 120 to 156: its exact value M * 2^e scaled by 10^t
+// into [2^24, 10^9), rounded half-even, with t the smallest scale that reaches 2^24 from the
+// bottom of the Real's binade.
+struct ReferenceDigits {
+    bool negative;
+    std::uint64_t digits; // N
+    int scale;            // t: the value is about N * 10^-t
+};
+
+ReferenceDigits referenceDigits(Real x) {
+    const auto bytes = x.toBytes();
+    const std::uint32_t significand = 0x800000U | (std::uint32_t{bytes[2] & 0x7FU} << 16) |
+                                      (std::uint32_t{bytes[1]} << 8) | bytes[0];
+    const int exponentByte = bytes[3];
+    const int binaryExponent = exponentByte - 152;
+    int scale = 0;
+    while (153 - exponentByte > 0 && power(10, scale) < (Wide{1} << (153 - exponentByte))) {
+        ++scale;
+    }
+    // The exact value as X * 10^decimalExponent.
+    Wide exact = significand;
+    int decimalExponent = 0;
+    if (binaryExponent >= 0) {
+        exact <<= binaryExponent;
+    } else {
+        exact *= power(5, -binaryExponent);
+        decimalExponent = binaryExponent;
+    }
+    const int shift = decimalExponent + scale;
+    const Wide scaled =
+        shift >= 0 ? exact * power(10, shift) : divideHalfEven(exact, power(10, -shift));
+    return {(bytes[2] & 0x80U) != 0, static_cast<std::uint64_t>(scaled), scale};
+}
+
+std::string twoDigits(std::uint64_t value) {
+    return {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
+}
+
+// "######.##" for a whole number of cents: right-aligned in nine characters, or whole behind
+// "%" when longer.
+std::string centsPicture(bool negative, std::uint64_t cents) {
+    std::string text =
+        (negative ? "-" : "") + std::to_string(cents / 100) + "." + twoDigits(cents % 100);
+    return text.size() <= 9 ? std::string(9 - text.size(), ' ') + text : "%" + text;
+}
+
+std::string referenceAmount(Real x) {
+    const ReferenceDigits d = referenceDigits(x);
+    std::uint64_t cents = 0;
+    if (d.scale >= 3) {
+        const auto unit = static_cast<std::uint64_t>(power(10, d.scale - 2));
+        cents = (d.digits + unit / 2) / unit; // the first digit dropped decides
+    } else {
+        cents = d.digits * static_cast<std::uint64_t>(power(10, 2 - d.scale));
+    }
+    return centsPicture(d.negative, cents);
+}
+
+std::string referenceFreeForm(Real x) {
+    const ReferenceDigits d = referenceDigits(x);
+    const int digitCount = static_cast<int>(std::to_string(d.digits).size());
+    const auto unit = static_cast<std::uint64_t>(power(10, digitCount - 7));
+    std::uint64_t kept = (d.digits + unit / 2) / unit;
+    int exponent = digitCount - 7 - d.scale; // the value is kept * 10^exponent
+    while (kept % 10 == 0) {
+        kept /= 10;
+        ++exponent;
+    }
+    const std::string digits = std::to_string(kept);
+    const int before = static_cast<int>(digits.size()) + exponent;
+    std::string text(1, d.negative ? '-' : ' ');
+    if (exponent < -7 || before > 7) {
+        text += digits.substr(0, 1);
+        if (digits.size() > 1) {
+            text += "." + digits.substr(1);
+        }
+        const int shown = before - 1;
+        text += std::string("E") + (shown < 0 ? "-" : "+") + twoDigits(shown < 0 ? -shown : shown);
+    } else if (before <= 0) {
+        text += "." + std::string(-before, '0') + digits;
+    } else if (exponent >= 0) {
+        text += digits + std::string(exponent, '0');
+    } else {
+        text += digits.substr(0, before) + "." + digits.substr(before);
+    }
+    return text;
+}
+
+TEST(NumberTextExact, RandomRealsOfExactScaleMatchTheExactDecimalReference) {
+    std::mt19937_64 random(19860407);
+    std::uniform_int_distribution<int> exponentBytes(120, 156);
+    std::uniform_int_distribution<std::uint32_t> lowBits(0, 0xFFFFFFU);
+    int mismatches = 0;
+    for (int i = 0; i < randomRealCount && mismatches < 10; ++i) {
+        const std::uint32_t bits = lowBits(random);
+        const Real x =
+            Real::fromBytes({static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
+                             static_cast<std::uint8_t>(bits >> 16),
+                             static_cast<std::uint8_t>(exponentBytes(random))});
+        const std::string amount = formatAmount(x).bytes();
+        const std::string free = numberToText(x).bytes();
+        if (amount != referenceAmount(x) || free != referenceFreeForm(x)) {
+            ++mismatches;
+            ADD_FAILURE() << x.toDouble() << ": \"" << amount << "\" \"" << free
+                          << "\", expected \"" << referenceAmount(x) << "\" \""
+                          << referenceFreeForm(x) << '"';
+        }
+    }
+}
+
+// The Real nearest cents / 100, by integer division: 25 quotient bits and the remainder decide
+// the 24th bit, ties to even.
+Real nearestRealOfCents(std::uint64_t cents) {
+    if (cents == 0) {
+        return Real{};
+    }
+    int shift = 0;
+    while (((cents << shift) / 100) < (std::uint64_t{1} << 24)) {
+        ++shift;
+    }
+    const std::uint64_t quotient = (cents << shift) / 100;
+    const bool sticky = (cents << shift) % 100 != 0;
+    std::uint64_t significand = quotient >> 1;
+    if ((quotient & 1U) != 0 && (sticky || (significand & 1U) != 0)) {
+        ++significand;
+    }
+    return Real::exact(std::ldexp(static_cast<double>(significand), 1 - shift));
+}
+
+TEST(NumberTextExact, EveryCentAmountShowsItsOwnCents) {
+    constexpr std::uint64_t lastCents = 9'999'999; // 99999.99
+    int mismatches = 0;
+    for (std::uint64_t cents = 0; cents <= lastCents && mismatches < 10; cents += centStride) {
+        const std::string expected = centsPicture(false, cents);
+        const std::string shown = formatAmount(nearestRealOfCents(cents)).bytes();
+        if (shown != expected) {
+            ++mismatches;
+            ADD_FAILURE() << cents << " cents show as \"" << shown << '"';
+        }
+    }
+    EXPECT_EQ(formatAmount(nearestRealOfCents(lastCents)).bytes(), " 99999.99");
+}
+
+} // namespace
+} // namespace amort
