@@ -1,0 +1,130 @@
+#include "entry/LoanEntry.h"
+
+#include "entry/MonthYear.h"
+#include "numeric/Step.h"
+#include "numeric/Today.h"
+
+namespace amort {
+
+namespace {
+
+constexpr const char* amountPrompt = "ENTER AMOUNT OF LOAN -> ";
+constexpr const char* rateHint = "enter 10% as .10    9 1/2% as .095 etc.";
+constexpr const char* ratePrompt = "ENTER ANNUAL INTEREST RATE -> ";
+constexpr const char* termPrompt = "ENTER TERM IN YEARS -> ";
+constexpr const char* monthHint = "enter number of the month....or spell it";
+constexpr const char* monthPrompt = "MONTH OF FIRST PAYMENT -> ";
+constexpr const char* yearHintStart = "If year of 1st.pymt.is ";
+constexpr const char* yearHintEnd = " THEN PRESS <RET> ";
+constexpr const char* yearPrompt = "....OTHERWISE ENTER ALL 4 DIGITS OF YEAR ";
+constexpr const char* printerPrompt = "TRANSFER TO PRINTER (Y/N) ";
+
+constexpr int amountRow = 2;
+constexpr int yearLength = 4;
+constexpr int escapeCode = 27;
+constexpr int skipPerforationOff = 'O';
+
+// A hint line in lightCyan; ordinary text goes on in white.
+void writeHintLine(LoanEntryDesk& desk, const Text& hint) {
+    Console& console = desk.console;
+    console.setColours(desk.colours.lightCyan);
+    console.writeText(hint);
+    console.endLine();
+    console.setColours(desk.colours.white);
+}
+
+// The current year, taken afresh from the system date each time it is asked for.
+Text currentYear(Console& console) {
+    return rightText(todayText(console.today()), yearLength);
+}
+
+void readMonth(LoanEntryDesk& desk) {
+    Console& console = desk.console;
+    console.endLine();
+    writeHintLine(desk, monthHint);
+    const MonthChoice choice = chooseMonth(console.readTextAnswer(monthPrompt));
+    desk.terms.monthAnswer = choice.monthAnswer;
+    if (choice.verdict != MonthChoice::Verdict::accepted) {
+        // An invalid month is never explained: only the beeps, then a fresh entry.
+        for (int beep = 0; beep < choice.beeps(); ++beep) {
+            console.soundBeep();
+        }
+        throw LoanEntryRestart{};
+    }
+    desk.terms.firstMonth = choice.month.firstMonth;
+    desk.terms.monthPosition = choice.month.monthPosition;
+}
+
+void readYear(LoanEntryDesk& desk) {
+    Console& console = desk.console;
+    console.endLine();
+    console.writeText(yearHintStart);
+    console.setColours(desk.colours.lightCyan);
+    console.writeText(currentYear(console));
+    console.setColours(desk.colours.white);
+    console.writeText(yearHintEnd);
+    console.endLine();
+    const Text answer = console.readTextAnswer(yearPrompt);
+    const YearChoice choice = chooseYear(answer, todayText(console.today()));
+    desk.terms.yearAnswer = choice.yearAnswer;
+    desk.terms.firstYear = choice.firstYear;
+}
+
+} // namespace
+
+bool answeredYes(const Text& answer) {
+    return answer == Text("Y") || answer == Text("y");
+}
+
+void enterLoanTerms(LoanEntryDesk& desk) {
+    Console& console = desk.console;
+    console.clearScreen();
+    console.moveCursor(amountRow);
+    resetLoanValues(desk.terms, desk.working);
+    desk.terms.amount = console.readNumberAnswer(amountPrompt);
+    // The empty line above the rate hint is already in its colour.
+    console.setColours(desk.colours.lightCyan);
+    console.endLine();
+    writeHintLine(desk, rateHint);
+    desk.terms.annualRate = console.readNumberAnswer(ratePrompt);
+    console.endLine();
+    desk.terms.termYears = console.readNumberAnswer(termPrompt);
+}
+
+void enterFirstPaymentDate(LoanEntryDesk& desk) {
+    readMonth(desk);
+    readYear(desk);
+}
+
+void sendPrinterSetUp(PrinterChannel& printer) {
+    atStep(printerSetUpStep, [&] {
+        printer.writeText(joinText(charText(escapeCode), charText(skipPerforationOff)));
+        printer.endLine();
+        printer.endLine();
+    });
+}
+
+void choosePrinter(LoanEntryDesk& desk) {
+    Console& console = desk.console;
+    console.endLine();
+    if (answeredYes(console.readTextAnswer(printerPrompt))) {
+        desk.terms.printCopy = Real::exact(1);
+        sendPrinterSetUp(desk.printer);
+        return;
+    }
+    console.endLine();
+}
+
+void enterLoan(LoanEntryDesk& desk) {
+    for (;;) {
+        try {
+            enterLoanTerms(desk);
+            enterFirstPaymentDate(desk);
+            break;
+        } catch (const LoanEntryRestart&) { // NOLINT(bugprone-empty-catch): the loop starts over
+        }
+    }
+    choosePrinter(desk);
+}
+
+} // namespace amort

@@ -1,0 +1,67 @@
+#include "reports/PrintedListing.h"
+
+#include "engine/Schedule.h"
+#include "numeric/Step.h"
+#include "reports/ListingLines.h"
+#include "reports/ScreenListing.h"
+
+namespace amort {
+
+namespace {
+
+constexpr int formFeedStep = 770;
+constexpr int newPageLinesStep = 1020;
+constexpr int headingLineStep = 1040;
+constexpr int closingLinesStep = 880;
+
+constexpr int formFeed = 12;
+constexpr int newPageEmptyLines = 5;
+constexpr int closingLineEnds = 2;
+
+void endLines(PrinterChannel& printer, int count) {
+    for (int line = 0; line < count; ++line) {
+        printer.endLine();
+    }
+}
+
+// The page test: after row n, floor(n / 54) equals the number of the page in progress exactly
+// when the row filled that page (rows 54, 108, ...).
+bool filledPage(const ScheduleRow& row, const LoanWorkingValues& working) {
+    return floorReal(row.paymentNumber / paymentsPerPage) == working.pageNumber;
+}
+
+} // namespace
+
+void printScheduleHeadings(PrinterChannel& printer, const LoanWorkingValues& working) {
+    if (working.pageNumber >= Real::exact(2)) {
+        atStep(newPageLinesStep, [&] { endLines(printer, newPageEmptyLines); });
+    }
+    atStep(headingLineStep, [&] { writeHeadingLine(printer); });
+}
+
+void printListing(PrinterChannel& printer, const LoanReport& loan) {
+    printLoanSummary(printer, loan);
+    Schedule schedule = startSchedule(loan.terms, loan.payment);
+    printScheduleHeadings(printer, loan.working);
+    while (const std::optional<ScheduleRow> row = schedule.nextRow()) {
+        writePaymentRow(printer, *row, printedRowSteps);
+        if (filledPage(*row, loan.working)) {
+            loan.working.pageNumber = loan.working.pageNumber + Real::exact(1);
+            atStep(formFeedStep, [&] { printer.writeText(charText(formFeed)); });
+            printScheduleHeadings(printer, loan.working);
+        }
+    }
+    // The job is handed over within the closing step: a spooler that refuses it fails there.
+    atStep(closingLinesStep, [&] {
+        endLines(printer, closingLineEnds);
+        printer.finishJob();
+    });
+}
+
+void printSchedule(PrinterChannel& printer, Console& console, const ColourScheme& colours,
+                   const LoanReport& loan) {
+    printListing(printer, loan);
+    endSignal(console, colours);
+}
+
+} // namespace amort

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "console/ColourScheme.h"
+#include "console/Console.h"
+#include "numeric/Text.h"
+#include "reports/Summary.h"
+
+namespace amort {
+
+// How a listing ended: to its last row, or abandoned with Esc at a pause.
+enum class ListingEnd { completed, abandoned };
+
+// The schedule on the screen in pages of 12 rows, each page under the summary and the headings
+// and closed by the rule and the period totals; a pause after every full page but the last.
+ListingEnd showSchedule(Console& console, const ColourScheme& colours, const LoanReport& loan);
+
+// The empty row 3, the headings in yellow on row 4, and the empty row 5; rows follow in white.
+void showScheduleHeadings(Console& console, const ColourScheme& colours);
+// 79 hyphens in magenta; the totals that follow are green.
+void showRule(Console& console, const ColourScheme& colours);
+// "TOT.THIS PERIOD " and the period's interest and principal.
+void showPeriodTotals(Console& console, const LoanWorkingValues& working);
+
+// Writes the key prompt in yellow at row 23, column 20, again on every empty poll, until a key
+// comes; returns it (one character, or code 0 and the scan code) with white in force.
+Text waitForKey(Console& console, const ColourScheme& colours);
+// The end of a schedule: an empty line, yellow, and three short high tones.
+void endSignal(Console& console, const ColourScheme& colours);
+
+} // namespace amort

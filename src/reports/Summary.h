@@ -1,0 +1,25 @@
+#pragma once
+
+#include "console/ColourScheme.h"
+#include "console/Console.h"
+#include "console/PrinterChannel.h"
+#include "engine/Payment.h"
+#include "entry/LoanTerms.h"
+
+namespace amort {
+
+// What the reports show of the current loan: its terms, its payment and the per-loan working
+// values (the period totals and the printed page number, which the listings keep).
+struct LoanReport {
+    const LoanTerms& terms;
+    const Payment& payment;
+    LoanWorkingValues& working;
+};
+
+// Clears the screen and writes the two summary lines in red on rows 1 and 2; the cursor is left
+// at the start of row 3.
+void showLoanSummary(Console& console, const ColourScheme& colours, const LoanReport& loan);
+// Prints the two summary lines and one empty line.
+void printLoanSummary(PrinterChannel& printer, const LoanReport& loan);
+
+} // namespace amort

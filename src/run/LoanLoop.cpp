@@ -1,0 +1,70 @@
+#include "run/LoanLoop.h"
+
+#include "console/RunEnd.h"
+#include "entry/LoanEntry.h"
+#include "reports/PrintedListing.h"
+#include "reports/ScreenListing.h"
+
+namespace amort {
+
+namespace {
+
+constexpr const char* anotherLoanQuestion = "DO YOU WANT ANOTHER LOAN ? (Y/N) ";
+constexpr int questionRow = 23;
+constexpr int questionColumn = 20;
+constexpr int escapeCode = 27;
+
+// The colours of the end of the run, whatever the scheme: light grey on black, black border.
+constexpr int endForeground = 7;
+constexpr int endBackground = 0;
+constexpr int endBorder = 0;
+
+// One loan from its entry to the end of its listing.
+ListingEnd runLoan(RunState& run) {
+    LoanEntryDesk desk{run.console, run.printer, run.colours, run.terms, run.working};
+    enterLoan(desk);
+    run.payment = computePayment(run.terms);
+    const LoanReport loan{run.terms, run.payment, run.working};
+    if (run.terms.printCopy == Real::exact(1)) {
+        printSchedule(run.printer, run.console, run.colours, loan);
+        return ListingEnd::completed;
+    }
+    return showSchedule(run.console, run.colours, loan);
+}
+
+} // namespace
+
+void runLoans(RunState& run) {
+    for (;;) {
+        if (runLoan(run) == ListingEnd::abandoned) {
+            quitOrContinue(run);
+        } else {
+            askForAnotherLoan(run);
+        }
+    }
+}
+
+void quitOrContinue(RunState& run) {
+    run.console.clearScreen();
+    if (waitForKey(run.console, run.colours) == charText(escapeCode)) {
+        endRun(run.console);
+    }
+}
+
+void askForAnotherLoan(RunState& run) {
+    Console& console = run.console;
+    console.moveCursor(questionRow, questionColumn);
+    const Text answer = console.readTextAnswer(anotherLoanQuestion);
+    console.setColours(run.colours.white);
+    if (!answeredYes(answer)) {
+        endRun(console);
+    }
+}
+
+void endRun(Console& console) {
+    console.setColours(endForeground, endBackground, endBorder);
+    console.clearScreen();
+    throw ProgramEnd{};
+}
+
+} // namespace amort

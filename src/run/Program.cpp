@@ -1,0 +1,52 @@
+#include "run/Program.h"
+
+#include "console/Console.h"
+#include "console/PrinterChannel.h"
+#include "console/RunEnd.h"
+#include "numeric/Fault.h"
+#include "run/LoanLoop.h"
+#include "run/StartUp.h"
+#include "run/TitleScreen.h"
+
+namespace amort {
+
+namespace {
+
+[[noreturn]] void runFromStart(Console& console, PrinterChannel& printer) {
+    RunState run{console, printer, startUp(console), {}, {}, {}};
+    showTitleScreen(console, run.colours);
+    runLoans(run);
+}
+
+// Every end of a run is caught here and reported once.
+int runToItsEnd(Console& console, PrinterChannel& printer) {
+    try {
+        runFromStart(console, printer);
+    } catch (const FatalError& error) {
+        return console.reportFatalError(error.kind, error.step);
+    } catch (const BreakRequested&) {
+        return console.reportBreak();
+    } catch (const ProgramEnd&) {
+        return console.endProgram();
+    } catch (const EndRequested&) {
+        return console.endProgram();
+    }
+}
+
+} // namespace
+
+int runProgram(Terminal& terminal, PrinterPort* port) {
+    Console console(terminal);
+    PrinterChannel printer(port);
+    const int status = runToItsEnd(console, printer);
+    // Whatever was sent before the end still reaches the printer. Only a fatal error leaves a job
+    // open (a completed listing hands its own over), and its report already stands on the screen
+    // with a failing status, so a port refusing this last job has nothing to add.
+    try {
+        printer.finishJob();
+    } catch (const Fault&) { // NOLINT(bugprone-empty-catch): see above
+    }
+    return status;
+}
+
+} // namespace amort

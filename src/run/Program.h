@@ -1,0 +1,14 @@
+#pragma once
+
+#include "console/PrinterPort.h"
+#include "console/Terminal.h"
+
+namespace amort {
+
+// A whole run of the program on a terminal and a printer port (null: no printer): start-up,
+// title screen and loans until the user leaves, a fatal error or a break. The printer job is
+// finished at every end. Returns the exit status: 0 after the orderly end, 1 after a fatal error,
+// 130 after a break.
+int runProgram(Terminal& terminal, PrinterPort* port);
+
+} // namespace amort
