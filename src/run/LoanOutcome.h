@@ -1,0 +1,69 @@
+#pragma once
+
+#include "engine/Payment.h"
+#include "engine/Schedule.h"
+#include "entry/LoanTerms.h"
+#include "numeric/Fault.h"
+#include "numeric/Text.h"
+#include "reports/Figures.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace amort {
+
+// The five answers of one loan as a user would type them at the prompts.
+struct LoanAnswers {
+    std::string amount;
+    std::string rate;
+    std::string term;
+    std::string month;
+    std::string year; // empty: the current year
+};
+
+// Why a loan has no complete schedule.
+struct LoanError {
+    enum class Kind {
+        refused,      // "?Redo from start" at a prompt
+        overflow,     // "Overflow", then "?Redo from start"
+        tooLong,      // more than the line editor takes
+        invalidMonth, // one or two beeps
+        fatal,        // a fault of a numbered step: "Division by zero in line 510"
+        fieldCount,   // a batch line without the five answers
+        endless,      // payment numbers that can no longer reach the count
+    };
+    Kind kind = Kind::refused;
+    std::string_view field; // the prompt's answer: "amount", "rate", "term", "month", "year"
+    int beeps = 0;
+    FaultKind fault = FaultKind::overflow;
+    int step = 0;
+    int fields = 0;
+};
+
+// One loan from its answers: the terms as the entry leaves them, the payment, the summary
+// figures, the rows, and the error that stopped it, if any. A fatal error keeps what came before
+// it, as the screen does.
+struct LoanOutcome {
+    long number = 1; // the loan's line in a batch, counted from 1
+    LoanTerms terms;
+    std::optional<Payment> payment;
+    std::optional<SummaryFigures> summary;
+    std::vector<ScheduleRow> rows;
+    std::optional<LoanError> error;
+    // Which answer was refused, and what was typed there: for the one-line message.
+    std::string refusedText;
+};
+
+// The text the program shows for an error: "?Redo from start", "Overflow", "invalid month",
+// "Division by zero", ...
+std::string_view errorText(const LoanError& error);
+// Input errors are the user's to correct; the others are the program's own ends of a loan.
+bool isInputError(const LoanError& error);
+
+// Converts the answers exactly as the prompts convert them and computes the loan. `todayText`
+// gives the current year for an empty or short year answer.
+LoanOutcome computeLoan(const LoanAnswers& answers, const Text& todayText, long number = 1);
+
+} // namespace amort

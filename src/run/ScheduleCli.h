@@ -1,0 +1,31 @@
+#pragma once
+
+#include "numeric/Text.h"
+
+#include <iosfwd>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace amort {
+
+// Exit statuses of amort-schedule.
+inline constexpr int scheduleOk = 0;
+inline constexpr int scheduleLoanFailed = 1;   // a fatal error of a loan, or any failed batch loan
+inline constexpr int scheduleInputRefused = 2; // a refused answer of the one loan, or bad options
+
+// The streams and the date a run of amort-schedule works with.
+struct ScheduleCliIo {
+    std::istream& input; // the batch for "--batch -"
+    std::ostream& output;
+    std::ostream& errors;
+    Text todayText; // MM-DD-YYYY: the current year for an empty year answer
+};
+
+// amort-schedule with its arguments (without the program name); returns the exit status.
+int runScheduleCli(std::span<const std::string_view> arguments, ScheduleCliIo& io);
+
+// The --help text.
+std::string_view scheduleHelp();
+
+} // namespace amort
