@@ -1,0 +1,15 @@
+#pragma once
+
+#include "console/Terminal.h"
+
+#include <memory>
+
+namespace amort {
+
+// The real terminal the program runs in (standard input and output), for the program's main:
+// drawn through wide-character curses, keys read raw and decoded to PC keys, Ctrl-C as the break
+// key, Ctrl-Z, resizes, SIGTERM and SIGHUP handled. Throws std::runtime_error when there is no
+// usable terminal. Destroying it without finish() still gives the terminal back.
+std::unique_ptr<Terminal> openRealTerminal();
+
+} // namespace amort
