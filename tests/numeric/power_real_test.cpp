@@ -7,6 +7,7 @@
 namespace amort {
 namespace {
 
+using testing::faultOf;
 using testing::hexBytes;
 using testing::realFromHex;
 
@@ -69,24 +70,16 @@ const PowerFaultCase powerFaultCases[] = {
 
 TEST(PowerRealTest, FailingPowersThrowTheirFault) {
     for (const auto& c : powerFaultCases) {
-        try {
-            const Real result = powerReal(realFromHex(c.base), realFromHex(c.exponent));
-            ADD_FAILURE() << c.what << " gave " << hexBytes(result);
-        } catch (const Fault& fault) {
-            EXPECT_EQ(fault.kind, c.expected) << c.what;
-        }
+        EXPECT_EQ(faultOf([&c] { powerReal(realFromHex(c.base), realFromHex(c.exponent)); }),
+                  c.expected)
+            << c.what;
     }
 }
 
 TEST(PowerRealTest, LogarithmOfOneIsZeroAndOfNoPositiveValueIllegal) {
     EXPECT_EQ(hexBytes(log2Real(Real::exact(1.0))), "00 00 00 00");
     for (const double x : {0.0, -1.0, -0x1p-128}) {
-        try {
-            const Real result = log2Real(Real::exact(x));
-            ADD_FAILURE() << x << " gave " << hexBytes(result);
-        } catch (const Fault& fault) {
-            EXPECT_EQ(fault.kind, FaultKind::illegalFunctionCall) << x;
-        }
+        EXPECT_EQ(faultOf([x] { log2Real(Real::exact(x)); }), FaultKind::illegalFunctionCall) << x;
     }
 }
 
@@ -103,8 +96,9 @@ TEST(PowerRealTest, ExpOfWholeAndTinyArguments) {
     for (const auto& c : cases) {
         EXPECT_EQ(exp2Real(Real::exact(c.z)).toDouble(), c.expected) << c.z;
     }
-    EXPECT_THROW(exp2Real(Real::exact(128.0)), Fault);
-    EXPECT_THROW(exp2Real(Real::exact(127.5)), Fault);
+    for (const double z : {128.0, 127.5, 0x1p100}) {
+        EXPECT_EQ(faultOf([z] { exp2Real(Real::exact(z)); }), FaultKind::overflow) << z;
+    }
 }
 
 } // namespace

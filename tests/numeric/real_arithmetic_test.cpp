@@ -2,13 +2,14 @@
 #include "numeric/Real.h"
 #include "numeric/real_test_support.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace amort {
 namespace {
 
+using testing::faultOf;
 using testing::hexBytes;
-using testing::realFromHex;
 
 enum class Operation { add, subtract, multiply, divide };
 
@@ -102,12 +103,9 @@ const FaultCase faultCases[] = {
 
 TEST(RealArithmeticTest, FailingOperationsThrowTheirFault) {
     for (const auto& c : faultCases) {
-        try {
-            const Real result = apply(c.operation, Real::exact(c.a), Real::exact(c.b));
-            ADD_FAILURE() << c.name << " gave " << hexBytes(result);
-        } catch (const Fault& fault) {
-            EXPECT_EQ(fault.kind, c.expected) << c.name;
-        }
+        EXPECT_EQ(faultOf([&c] { apply(c.operation, Real::exact(c.a), Real::exact(c.b)); }),
+                  c.expected)
+            << c.name;
     }
 }
 
@@ -127,8 +125,8 @@ TEST(RealArithmeticTest, RealFromDoubleRoundsToNearestAndKeepsTheRange) {
     for (const auto& c : cases) {
         EXPECT_EQ(hexBytes(realFromDouble(c.value)), c.expected) << c.value;
     }
-    EXPECT_THROW(realFromDouble(0x1p127), Fault);
-    EXPECT_THROW(realFromDouble(0.0 / 0.0), Fault);
+    EXPECT_EQ(faultOf([] { realFromDouble(0x1p127); }), FaultKind::overflow);
+    EXPECT_EQ(faultOf([] { realFromDouble(std::nan("")); }), FaultKind::overflow);
 }
 
 } // namespace

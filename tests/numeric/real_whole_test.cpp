@@ -8,6 +8,7 @@
 namespace amort {
 namespace {
 
+using testing::faultOf;
 using testing::hexBytes;
 
 struct WholePartCase {
@@ -59,12 +60,8 @@ TEST(RealWholeTest, NearestWholeGoesAwayFromZeroAtHalf) {
 
 TEST(RealWholeTest, NearestWholeOutsideSixteenBitsIsOverflow) {
     for (const double value : {32767.5, -32768.5, 40000.0, -1e10, 0x1p126}) {
-        try {
-            const int result = nearestWhole(Real::exact(value));
-            ADD_FAILURE() << value << " gave " << result;
-        } catch (const Fault& fault) {
-            EXPECT_EQ(fault.kind, FaultKind::overflow) << value;
-        }
+        EXPECT_EQ(faultOf([value] { nearestWhole(Real::exact(value)); }), FaultKind::overflow)
+            << value;
     }
 }
 
