@@ -14,6 +14,8 @@ using std::chrono::seconds;
 constexpr Terminal::Micros hopelessKeyWait = seconds(1);
 constexpr Terminal::Micros defaultIdleLimit = seconds(60);
 constexpr int hopelessCapsReadLimit = 10000;
+// Polls that do not wait at all add no idle time, so they are counted instead.
+constexpr long hopelessEmptyPollLimit = 1000000;
 constexpr std::uint8_t enterCode = 13;
 
 } // namespace
@@ -131,6 +133,7 @@ std::optional<Key> HeadlessTerminal::nextKey(Micros timeout) {
         const Key key = script_.front().key;
         script_.pop_front();
         idle_ = Micros{0};
+        emptyPolls_ = 0;
         return key;
     }
     if (script_.empty()) {
@@ -148,7 +151,8 @@ void HeadlessTerminal::idleAfterScript(Micros timeout) {
         return;
     }
     idle_ += timeout;
-    if (timeout >= hopelessKeyWait || idle_ > idleLimit_) {
+    ++emptyPolls_;
+    if (timeout >= hopelessKeyWait || idle_ > idleLimit_ || emptyPolls_ > hopelessEmptyPollLimit) {
         throw ScriptExhausted("the program waits for a key, but the script of keys has run out");
     }
 }
@@ -201,14 +205,7 @@ void HeadlessTerminal::finish(const TextScreen& screen, RunEnding ending) {
 }
 
 bool sameView(const TextScreen& a, const TextScreen& b) {
-    for (int row = 1; row <= TextScreen::rows; ++row) {
-        for (int column = 1; column <= TextScreen::columns; ++column) {
-            if (!(a.cell(row, column) == b.cell(row, column))) {
-                return false;
-            }
-        }
-    }
-    return a.cursor() == b.cursor() && a.cursorVisible() == b.cursorVisible() &&
+    return a.sameCells(b) && a.cursor() == b.cursor() && a.cursorVisible() == b.cursorVisible() &&
            a.cursorShape() == b.cursorShape() && a.displayedBorder() == b.displayedBorder();
 }
 

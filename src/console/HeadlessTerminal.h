@@ -98,6 +98,7 @@ private:
     Micros now_{0};
     Micros idle_{0};
     Micros idleLimit_;
+    long emptyPolls_ = 0;
     int hopelessCapsReads_ = 0;
     bool capsLock_ = true;
     bool breakPending_ = false;

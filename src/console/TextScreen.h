@@ -71,6 +71,7 @@ public:
     CursorShape cursorShape() const { return cursorShape_; }
     void showCursor(bool visible) { cursorVisible_ = visible; }
     void setCursorShape(CursorShape shape) { cursorShape_ = shape; }
+    bool sameCells(const TextScreen& other) const { return cells_ == other.cells_; }
     ScreenPosition cursor() const { return {cursorRow_, cursorColumn_}; }
     // How often rows 1 to 24 have scrolled so far (the line editor follows its field with it).
     long scrollCount() const { return scrollCount_; }

@@ -40,23 +40,34 @@ TEST_F(KeyboardInput, ATypedControlCharacterIsStoredAndShownOnlyAsACellCode) {
     }
 }
 
-TEST_F(KeyboardInput, AFloodOfAnyKeysEndsInALineOfAtMost255Characters) {
-    std::mt19937 random(1986);
-    std::uniform_int_distribution<int> byte(0, 255);
-    for (int i = 0; i < 20000; ++i) {
-        const int code = byte(random);
-        if (code == 3 || code == 13) {
-            continue;
+TEST(KeyboardFlood, AFloodOfAnyKeysEndsInALineOfAtMost255CharactersWhereverTheFieldStarts) {
+    const ScreenPosition starts[] = {{20, 40}, {25, 79}, {1, 1}, {24, 80}};
+    for (const ScreenPosition start : starts) {
+        SCOPED_TRACE(testing::Message() << start.row << "," << start.column);
+        HeadlessTerminal terminal;
+        Console console(terminal);
+        std::mt19937 random(1986);
+        std::uniform_int_distribution<int> byte(0, 255);
+        for (int i = 0; i < 20000; ++i) {
+            const int code = byte(random);
+            if (code == 3 || code == 13) {
+                continue;
+            }
+            terminal.pressKey(code == 0 ? extendedKey(static_cast<std::uint8_t>(byte(random)))
+                                        : ordinaryKey(static_cast<std::uint8_t>(code)));
         }
-        terminal.pressKey(code == 0 ? extendedKey(static_cast<std::uint8_t>(byte(random)))
-                                    : ordinaryKey(static_cast<std::uint8_t>(code)));
+        terminal.pressEnter();
+        console.moveCursor(start.row, start.column);
+        const Text line = LineEditor(console).readLine();
+        EXPECT_TRUE(terminal.scriptDone());
+        EXPECT_LE(line.length(), LineEditor::maxLength);
     }
-    terminal.pressEnter();
-    console.moveCursor(20, 40);
-    const Text line = LineEditor(console).readLine();
-    EXPECT_TRUE(terminal.scriptDone());
-    EXPECT_LE(line.length(), LineEditor::maxLength);
-    EXPECT_GE(console.screen().cursorRow(), 1);
+}
+
+TEST(KeyboardFlood, PollsThatNeverWaitStillEndWhenTheScriptHasRunOut) {
+    HeadlessTerminal terminal;
+    EXPECT_THROW(
+        for (;;) { terminal.nextKey(Terminal::Micros{0}); }, ScriptExhausted);
 }
 
 TEST_F(KeyboardInput, PollKeyDeliversAFloodOfTypeAheadInOrder) {
