@@ -123,5 +123,69 @@ TEST_P(RealHardwareTest, GivesExactlyTheHardwareBits) {
 INSTANTIATE_TEST_SUITE_P(FourOperations, RealHardwareTest, ::testing::ValuesIn(hardwareOperations),
                          operationName);
 
+// Below 2^-126 the hardware's float loses bits while a Real keeps all 24 down to 2^-128. There the
+// hardware still gives the expected Real, 2^64 times larger: one operand scaled up by 2^64
+// (two for a sum) puts the result into the float's normal range, and scaling is exact.
+constexpr float hardwareScale = 0x1p64F;
+
+struct SmallRangeOperation {
+    const char* name;
+    Real (*real)(Real, Real);
+    float (*scaledHardware)(float, float);
+    // The exponent fields of the operands that put the result near 2^-128.
+    std::uint32_t lowFieldA;
+    std::uint32_t highFieldA;
+    std::uint32_t (*fieldB)(std::uint32_t fieldA, std::uint32_t nudge);
+};
+
+const SmallRangeOperation smallRangeOperations[] = {
+    {"add", addReal, [](float a, float b) { return a * hardwareScale + b * hardwareScale; }, 1, 2,
+     [](std::uint32_t, std::uint32_t nudge) {
+         return 1 + nudge;
+     }},
+    {"subtract", subtractReal,
+     [](float a, float b) { return a * hardwareScale - b * hardwareScale; }, 1, 2,
+     [](std::uint32_t, std::uint32_t nudge) {
+         return 1 + nudge;
+     }},
+    {"multiply", multiplyReal, [](float a, float b) { return (a * hardwareScale) * b; }, 67, 125,
+     [](std::uint32_t fieldA, std::uint32_t nudge) {
+         return 126 - fieldA + nudge;
+     }},
+    {"divide", divideReal, [](float a, float b) { return (a * hardwareScale) / b; }, 1, 120,
+     [](std::uint32_t fieldA, std::uint32_t nudge) {
+         return fieldA + 128 - nudge;
+     }},
+};
+
+TEST(RealSmallRangeTest, BelowTheFloatRangeGivesTheScaledHardwareResult) {
+    constexpr double smallestScaled = 0x1p-64;    // 2^-128, scaled
+    constexpr double floatNormalScaled = 0x1p-62; // 2^-126, scaled
+    for (const auto& operation : smallRangeOperations) {
+        OperandSource source;
+        int belowFloatRange = 0;
+        int mismatches = 0;
+        for (int i = 0; i < pairsPerOperation / 4; ++i) {
+            const std::uint32_t fieldA = source.field(operation.lowFieldA, operation.highFieldA);
+            const float a = source.operand(fieldA);
+            const float b = source.operand(operation.fieldB(fieldA, source.field(0, 1)));
+            const double scaled = operation.scaledHardware(a, b);
+            // Exactly 2^-128 may stand for an exact result just below it, which is zero.
+            if (std::fabs(scaled) == smallestScaled) {
+                continue;
+            }
+            const double expected = std::fabs(scaled) < smallestScaled ? 0.0 : scaled / 0x1p64;
+            belowFloatRange += std::fabs(scaled) < floatNormalScaled ? 1 : 0;
+            const Real actual = operation.real(realOf(a), realOf(b));
+            if (actual.toDouble() != expected && ++mismatches <= 5) {
+                ADD_FAILURE() << operation.name << " " << std::hexfloat << a << ", " << b
+                              << ": expected " << expected << ", Real " << actual.toDouble();
+            }
+        }
+        EXPECT_EQ(mismatches, 0) << operation.name;
+        EXPECT_GT(belowFloatRange, pairsPerOperation / 20) << operation.name;
+    }
+}
+
 } // namespace
 } // namespace amort
