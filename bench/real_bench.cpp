@@ -1,5 +1,6 @@
-// Real against the machine's native float, in the same binary: a dependent chain of the
-// arithmetic operations, and the loop of a 30-year loan with cent rounding at every step.
+// Real against the machine's native float, in the same binary and the same code: a dependent
+// chain of the arithmetic operations, and the loop of a 30-year loan with cent rounding at
+// every step. The Real versions go through the operators, that is addReal and friends.
 #include "numeric/Real.h"
 
 #include <benchmark/benchmark.h>
@@ -18,17 +19,27 @@ constexpr double loanAmount = 100000.0;
 constexpr double monthlyRate = 0.0079166667;
 constexpr double monthlyPayment = 840.85;
 
-// Constants hidden from the optimiser. Not through DoNotOptimize on a modifiable value: with
+// A constant that is exactly a value of both types.
+template <class Number> Number exactly(double value);
+template <> Real exactly<Real>(double value) {
+    return Real::exact(value);
+}
+template <> float exactly<float>(double value) {
+    return static_cast<float>(value);
+}
+
+Real nearest(double value, Real /*type*/) {
+    return amort::realFromDouble(value);
+}
+float nearest(double value, float /*type*/) {
+    return static_cast<float>(value);
+}
+
+// A constant hidden from the optimiser. Not through DoNotOptimize on a modifiable value: with
 // this compiler its register form hands back garbage for floating-point values.
-double opaqueDouble(double value) {
+template <class Number> Number opaque(double value) {
     const volatile double hidden = value;
-    return hidden;
-}
-Real opaque(double value) {
-    return amort::realFromDouble(opaqueDouble(value));
-}
-float opaqueFloat(double value) {
-    return static_cast<float>(opaqueDouble(value));
+    return nearest(hidden, Number{});
 }
 
 // Keeps a result alive, through the read-only form of DoNotOptimize.
@@ -36,29 +47,30 @@ void keep(double result) {
     const double kept = result;
     benchmark::DoNotOptimize(kept);
 }
+void keep(Real result) {
+    keep(result.toDouble());
+}
+
+Real floorOf(Real x) {
+    return amort::floorReal(x);
+}
+float floorOf(float x) {
+    return std::floor(x);
+}
+
+template <class Number> Number cents(Number x) {
+    const auto hundred = exactly<Number>(100.0);
+    const auto half = exactly<Number>(0.5);
+    return floorOf(x * hundred + half) / hundred;
+}
 
 // x = (x * m + k) / d, each step waiting for the one before.
-void realChain(benchmark::State& state) {
-    const Real factor = opaque(chainFactor);
-    const Real step = opaque(chainStep);
-    const Real divisor = opaque(chainDivisor);
+template <class Number> void chain(benchmark::State& state) {
+    const auto factor = opaque<Number>(chainFactor);
+    const auto step = opaque<Number>(chainStep);
+    const auto divisor = opaque<Number>(chainDivisor);
     for (auto _ : state) {
-        Real x = Real::exact(1.0);
-        for (int i = 0; i < chainLength; ++i) {
-            x = amort::divideReal(amort::addReal(amort::multiplyReal(x, factor), step), divisor);
-        }
-        keep(x.toDouble());
-    }
-    state.SetItemsProcessed(state.iterations() * chainLength * 3);
-}
-BENCHMARK(realChain);
-
-void floatChain(benchmark::State& state) {
-    const float factor = opaqueFloat(chainFactor);
-    const float step = opaqueFloat(chainStep);
-    const float divisor = opaqueFloat(chainDivisor);
-    for (auto _ : state) {
-        float x = 1.0F;
+        auto x = exactly<Number>(1.0);
         for (int i = 0; i < chainLength; ++i) {
             x = (x * factor + step) / divisor;
         }
@@ -66,50 +78,25 @@ void floatChain(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * chainLength * 3);
 }
-BENCHMARK(floatChain);
+BENCHMARK_TEMPLATE(chain, Real);
+BENCHMARK_TEMPLATE(chain, float);
 
-Real realCents(Real x) {
-    const Real hundred = Real::exact(100.0);
-    const Real half = Real::exact(0.5);
-    return amort::floorReal(x * hundred + half) / hundred;
-}
-
-float floatCents(float x) {
-    return std::floor(x * 100.0F + 0.5F) / 100.0F;
-}
-
-void realLoan(benchmark::State& state) {
-    const Real rate = opaque(monthlyRate);
-    const Real payment = opaque(monthlyPayment);
-    const Real amount = opaque(loanAmount);
+template <class Number> void loan(benchmark::State& state) {
+    const auto rate = opaque<Number>(monthlyRate);
+    const auto payment = opaque<Number>(monthlyPayment);
+    const auto amount = opaque<Number>(loanAmount);
     for (auto _ : state) {
-        Real balance = amount;
+        auto balance = amount;
         for (int month = 0; month < loanMonths; ++month) {
-            const Real interest = realCents(rate * balance);
-            const Real principal = realCents(payment - interest);
-            balance = realCents(balance - principal);
-        }
-        keep(balance.toDouble());
-    }
-    state.SetItemsProcessed(state.iterations() * loanMonths);
-}
-BENCHMARK(realLoan);
-
-void floatLoan(benchmark::State& state) {
-    const float rate = opaqueFloat(monthlyRate);
-    const float payment = opaqueFloat(monthlyPayment);
-    const float amount = opaqueFloat(loanAmount);
-    for (auto _ : state) {
-        float balance = amount;
-        for (int month = 0; month < loanMonths; ++month) {
-            const float interest = floatCents(rate * balance);
-            const float principal = floatCents(payment - interest);
-            balance = floatCents(balance - principal);
+            const auto interest = cents(rate * balance);
+            const auto principal = cents(payment - interest);
+            balance = cents(balance - principal);
         }
         keep(balance);
     }
     state.SetItemsProcessed(state.iterations() * loanMonths);
 }
-BENCHMARK(floatLoan);
+BENCHMARK_TEMPLATE(loan, Real);
+BENCHMARK_TEMPLATE(loan, float);
 
 } // namespace
