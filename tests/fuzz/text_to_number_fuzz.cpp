@@ -1,17 +1,17 @@
 // Any byte string as a typed answer or a converted text: no crash, no read outside the text, and
 // no exception but the overflow fault the conversion is allowed. Four of the bytes also go
 // through the figures, whose texts must read back.
-#include <algorithm>
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-#include <string_view>
-
 #include "numeric/Fault.h"
 #include "numeric/NumberText.h"
 #include "numeric/Real.h"
 #include "numeric/Text.h"
 #include "numeric/TextToNumber.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -52,6 +52,7 @@ void convertReal(const std::uint8_t* data) {
 
 } // namespace
 
+// NOLINTNEXTLINE(readability-identifier-naming): the name libFuzzer calls
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::size_t kept = std::min(size, static_cast<std::size_t>(Text::maxLength));
     convertText(Text(std::string_view(reinterpret_cast<const char*>(data), kept)));

@@ -4,6 +4,10 @@
 #include "numeric/NumberText.h"
 #include "numeric/Real.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <random>
@@ -78,11 +82,32 @@ std::string twoDigits(std::uint64_t value) {
 }
 
 // "######.##" for a whole number of cents: right-aligned in nine characters, or whole behind
-// "%" when longer.
+// "%" when longer. Written from the right, digit by digit.
 std::string centsPicture(bool negative, std::uint64_t cents) {
-    std::string text =
-        (negative ? "-" : "") + std::to_string(cents / 100) + "." + twoDigits(cents % 100);
-    return text.size() <= 9 ? std::string(9 - text.size(), ' ') + text : "%" + text;
+    std::array<char, 24> chars{};
+    std::size_t first = chars.size();
+    const auto put = [&](char c) {
+        chars[--first] = c;
+    };
+    put(static_cast<char>('0' + cents % 10));
+    put(static_cast<char>('0' + cents / 10 % 10));
+    put('.');
+    std::uint64_t whole = cents / 100;
+    do {
+        put(static_cast<char>('0' + whole % 10));
+        whole /= 10;
+    } while (whole != 0);
+    if (negative) {
+        put('-');
+    }
+    const std::size_t length = chars.size() - first;
+    if (length > 9) {
+        put('%');
+    }
+    while (chars.size() - first < 9) {
+        put(' ');
+    }
+    return {chars.data() + first, chars.size() - first};
 }
 
 std::string referenceAmount(Real x) {
@@ -155,8 +180,11 @@ Real nearestRealOfCents(std::uint64_t cents) {
     if (cents == 0) {
         return Real{};
     }
-    int shift = 0;
-    while (((cents << shift) / 100) < (std::uint64_t{1} << 24)) {
+    // The smallest shift that gives 25 quotient bits: cents * 2^shift reaches 100 * 2^24.
+    constexpr std::uint64_t leastDividend = std::uint64_t{100} << 24;
+    int shift = std::max(0, static_cast<int>(std::bit_width(leastDividend)) - 1 -
+                                static_cast<int>(std::bit_width(cents)));
+    while ((cents << shift) < leastDividend) {
         ++shift;
     }
     const std::uint64_t quotient = (cents << shift) / 100;
