@@ -42,7 +42,7 @@ LongReal makeLongReal(bool negative, int exponent, std::uint64_t significand);
 LongReal multiplyLongReal(const LongReal& a, const LongReal& b);
 LongReal divideLongReal(const LongReal& a, const LongReal& b);
 // The LongReal nearest to 10^n for 0 <= n <= 38 (exact up to 24); for 39 <= n <= 55, where 10^n
-// has no LongReal, the one nearest to 10^n * 2^-128.
+// has no LongReal, the one nearest to 10^n * 2^-128. Any other n is Fault illegalFunctionCall.
 LongReal longPowerOfTen(int n);
 
 Order compareLongReal(const LongReal& a, const LongReal& b);
