@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,5 +33,9 @@ public:
 std::unique_ptr<PrinterPort> openPrinterPort(const char* setting);
 // The same with the time-out setting given (its value, or null when unset).
 std::unique_ptr<PrinterPort> openPrinterPort(const char* setting, const char* timeoutSetting);
+
+// The spooler's time-out from its setting: seconds, fractions allowed; 30 s when unset, not a
+// number, not positive or beyond a day.
+std::chrono::milliseconds printerTimeout(const char* timeoutSetting);
 
 } // namespace amort

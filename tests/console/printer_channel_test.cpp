@@ -1,6 +1,7 @@
 #include "console/MemoryPrinterPort.h"
 #include "console/PrinterChannel.h"
 #include "numeric/Fault.h"
+#include "printer_test_support.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -116,16 +117,6 @@ INSTANTIATE_TEST_SUITE_P(Printer, PrinterChannelCases, testing::ValuesIn(channel
                          [](const testing::TestParamInfo<ChannelCase>& test) {
                              return std::string(test.param.name);
                          });
-
-FaultKind faultOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Fault& fault) {
-        return fault.kind;
-    }
-    ADD_FAILURE() << "no fault";
-    return FaultKind::overflow;
-}
 
 TEST(PrinterChannelFaults, NoPortIsUnavailableAtTheFirstByte) {
     PrinterChannel printer(nullptr);

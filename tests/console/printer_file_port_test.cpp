@@ -1,14 +1,12 @@
 #include "console/PrinterChannel.h"
 #include "console/PrinterPort.h"
 #include "numeric/Fault.h"
+#include "printer_test_support.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 namespace amort {
 namespace {
@@ -17,20 +15,6 @@ namespace fs = std::filesystem;
 
 class FilePrinterPortTest : public testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("amort-file-port-" + std::to_string(::getpid()) + "-" +
-                   testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    static std::string contents(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
     // Prints `text` through the port the setting chooses; the fault it ended with, if any.
     static std::optional<FaultKind> printThrough(const std::string& setting, const Text& text) {
         const auto port = openPrinterPort(setting.c_str(), nullptr);
@@ -44,7 +28,7 @@ protected:
         return std::nullopt;
     }
 
-    fs::path folder_;
+    ScratchFolder folder_;
 };
 
 TEST_F(FilePrinterPortTest, AppendsEveryByteAsSent) {
@@ -52,7 +36,7 @@ TEST_F(FilePrinterPortTest, AppendsEveryByteAsSent) {
     std::ofstream(file) << "before\n";
     EXPECT_EQ(printThrough(file.string(), Text("\x1bO\r\f\xb3")), std::nullopt);
     EXPECT_EQ(printThrough(file.string(), "more"), std::nullopt);
-    EXPECT_EQ(contents(file), "before\n\x1bO\r\n\f\xb3more");
+    EXPECT_EQ(fileContents(file), "before\n\x1bO\r\n\f\xb3more");
 }
 
 TEST_F(FilePrinterPortTest, NothingPrintedLeavesNoFile) {
@@ -69,7 +53,7 @@ TEST_F(FilePrinterPortTest, FullDiskIsOutOfPaperAtTheFirstByte) {
 }
 
 TEST_F(FilePrinterPortTest, PathThatCannotBeOpenedIsDeviceFault) {
-    for (const fs::path& unwritable : {folder_, folder_ / "missing" / "out.txt"}) {
+    for (const fs::path& unwritable : {folder_.path(), folder_ / "missing" / "out.txt"}) {
         EXPECT_EQ(printThrough(unwritable.string(), "A"), FaultKind::deviceFault) << unwritable;
     }
 }
