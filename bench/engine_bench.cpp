@@ -13,16 +13,15 @@ namespace amort {
 namespace {
 
 LoanTerms thirtyYearLoan() {
-    LoanTerms terms;
-    terms.amount = realFromDouble(100000);
-    terms.annualRate = realFromDouble(0.10);
-    terms.termYears = realFromDouble(30);
-    terms.monthAnswer = "1";
-    terms.firstMonth = Real::exact(1);
-    terms.monthPosition = Real::exact(1);
-    terms.yearAnswer = "1986";
-    terms.firstYear = Real::exact(1986);
-    return terms;
+    return {.amount = realFromDouble(100000),
+            .annualRate = realFromDouble(0.10),
+            .termYears = realFromDouble(30),
+            .monthAnswer = "1",
+            .firstMonth = Real::exact(1),
+            .monthPosition = Real::exact(1),
+            .yearAnswer = "1986",
+            .firstYear = Real::exact(1986),
+            .printCopy = Real::exact(0)};
 }
 
 void realSchedules(benchmark::State& state) {
@@ -60,7 +59,7 @@ double powerByBits(double base, unsigned count) {
 }
 
 void doubleSchedules(benchmark::State& state) {
-    const std::string monthNames = MONTH_NAMES.bytes();
+    const std::string& monthNames = MONTH_NAMES.bytes();
     const double amount = 100000;
     const double annualRate = 0.10;
     const double termYears = 30;

@@ -88,6 +88,7 @@ bool runOrdered(std::istream& input, std::ostream& output, int threads, std::siz
     OrderedBatch batch(input, output, window < 1 ? 1 : window);
     {
         std::vector<std::jthread> workers;
+        workers.reserve(static_cast<std::size_t>(threads));
         for (int i = 0; i < threads; ++i) {
             workers.emplace_back([&] {
                 std::string line;

@@ -3,6 +3,10 @@
 #include "engine/Payment.h"
 #include "entry/LoanTerms.h"
 #include "numeric/Real.h"
+#include "numeric/Step.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace amort::test {
 
@@ -29,6 +33,18 @@ inline LoanTerms loanOf(double amount, double annualRate, double termYears) {
 inline long long centsOf(Real figure) {
     const double scaled = figure.toDouble() * 100.0;
     return static_cast<long long>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+}
+
+// Runs `step` and expects it to end with the fatal error `kind` at step `stepNumber`.
+template <class Step>
+void expectFatalError(Step&& step, FaultKind kind, int stepNumber, const std::string& what = {}) {
+    try {
+        step();
+        ADD_FAILURE() << "no fault " << what;
+    } catch (const FatalError& error) {
+        EXPECT_EQ(error.kind, kind) << what;
+        EXPECT_EQ(error.step, stepNumber) << what;
+    }
 }
 
 } // namespace amort::test

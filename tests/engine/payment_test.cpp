@@ -7,6 +7,7 @@
 namespace amort {
 namespace {
 
+using test::expectFatalError;
 using test::loanOf;
 using test::typed;
 
@@ -40,13 +41,7 @@ TEST(RoundCents, RoundsAsTheProgramDoes) {
 
 TEST(RoundCents, OverflowIsItsOwnStep) {
     const Real huge = Real::fromBytes({0xFF, 0xFF, 0x7F, 0xFF});
-    try {
-        roundCents(huge);
-        FAIL() << "no fault";
-    } catch (const FatalError& error) {
-        EXPECT_EQ(error.kind, FaultKind::overflow);
-        EXPECT_EQ(error.step, 320);
-    }
+    expectFatalError([&] { roundCents(huge); }, FaultKind::overflow, 320);
 }
 
 struct PaymentCase {
@@ -96,14 +91,10 @@ const FaultCase faultCases[] = {
 
 TEST(ComputePayment, FaultsCarryTheirStep) {
     for (const FaultCase& sample : faultCases) {
-        try {
-            computePayment(loanOf(sample.amount, sample.annualRate, sample.termYears));
-            ADD_FAILURE() << "no fault for " << sample.amount << " " << sample.annualRate << " "
-                          << sample.termYears;
-        } catch (const FatalError& error) {
-            EXPECT_EQ(error.kind, sample.kind) << sample.annualRate << " " << sample.termYears;
-            EXPECT_EQ(error.step, sample.step) << sample.annualRate << " " << sample.termYears;
-        }
+        expectFatalError(
+            [&] { computePayment(loanOf(sample.amount, sample.annualRate, sample.termYears)); },
+            sample.kind, sample.step,
+            std::to_string(sample.annualRate) + " " + std::to_string(sample.termYears));
     }
 }
 

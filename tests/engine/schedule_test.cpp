@@ -10,6 +10,7 @@ namespace amort {
 namespace {
 
 using test::centsOf;
+using test::expectFatalError;
 using test::loanOf;
 using test::typed;
 
@@ -117,13 +118,7 @@ TEST(Schedule, OverflowOfTheInterestIsItsStep) {
     payment.paymentCount = Real::exact(12);
     payment.monthlyPayment = Real::exact(1);
     Schedule schedule = startSchedule(terms, payment);
-    try {
-        schedule.nextRow();
-        FAIL() << "no fault";
-    } catch (const FatalError& error) {
-        EXPECT_EQ(error.kind, FaultKind::overflow);
-        EXPECT_EQ(error.step, 620);
-    }
+    expectFatalError([&] { schedule.nextRow(); }, FaultKind::overflow, 620);
 }
 
 // Seeded random loans: amounts in whole cents, rates of whole tenths of a per cent, terms of

@@ -1,11 +1,12 @@
+#include "engine/LoanSamples.h"
 #include "entry/MonthYear.h"
-#include "numeric/Step.h"
 
 #include <gtest/gtest.h>
 
 namespace amort {
 namespace {
 
+using test::expectFatalError;
 using Verdict = MonthChoice::Verdict;
 
 struct MonthCase {
@@ -58,13 +59,7 @@ TEST(ChooseMonth, BeepsOfTheVerdicts) {
 }
 
 TEST(ChooseMonth, OverflowIsStep400) {
-    try {
-        chooseMonth("1E39");
-        FAIL() << "no fault";
-    } catch (const FatalError& error) {
-        EXPECT_EQ(error.kind, FaultKind::overflow);
-        EXPECT_EQ(error.step, 400);
-    }
+    expectFatalError([] { chooseMonth("1E39"); }, FaultKind::overflow, 400);
 }
 
 struct YearCase {
@@ -87,13 +82,7 @@ TEST(ChooseYear, LastFourCharactersOrTheCurrentYear) {
 }
 
 TEST(ChooseYear, OverflowIsStep460) {
-    try {
-        chooseYear("9E39", "05-17-2024");
-        FAIL() << "no fault";
-    } catch (const FatalError& error) {
-        EXPECT_EQ(error.kind, FaultKind::overflow);
-        EXPECT_EQ(error.step, 460);
-    }
+    expectFatalError([] { chooseYear("9E39", "05-17-2024"); }, FaultKind::overflow, 460);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
+#include "engine/LoanSamples.h"
 #include "engine/Payment.h"
-#include "numeric/Step.h"
 #include "reports/Figures.h"
 
 #include <gtest/gtest.h>
@@ -72,13 +72,8 @@ TEST(SummaryFigures, RateOverflowIsTheCallersStep) {
     const LoanTerms terms = loan(1000, 1e37, 1);
     Payment payment;
     for (const int step : {screenRateStep, 540}) {
-        try {
-            summaryFigures(terms, payment, step);
-            ADD_FAILURE() << "no fault";
-        } catch (const FatalError& error) {
-            EXPECT_EQ(error.kind, FaultKind::overflow);
-            EXPECT_EQ(error.step, step);
-        }
+        test::expectFatalError([&] { summaryFigures(terms, payment, step); }, FaultKind::overflow,
+                               step);
     }
 }
 
@@ -103,24 +98,29 @@ ScheduleRow firstRowOfOneYear() {
     return row;
 }
 
+struct ColumnCase {
+    bool heading; // the heading line, else the row
+    int first, last;
+    const char* text;
+};
+
+// Each figure ends in the last column of its heading.
+const ColumnCase columnCases[] = {
+    {false, 1, 4, "   1"},          {false, 5, 7, "   "},         {false, 8, 15, "JAN 1986"},
+    {false, 19, 27, "    10.00"},   {false, 35, 43, "    78.85"}, {false, 52, 60, "   921.15"},
+    {false, 69, 78, "    10.00\n"}, {true, 1, 4, "PMT#"},         {true, 8, 15, "DATE DUE"},
+    {true, 20, 27, "INTEREST"},     {true, 35, 43, "PRINCIPLE"},  {true, 52, 60, "PRINC.BAL"},
+    {true, 70, 78, "TOT.INT.\n"},
+};
+
 TEST(RowLine, FiguresEndUnderTheirHeadings) {
-    const Text line = rowLine(rowFigures(firstRowOfOneYear()));
+    const Text row = rowLine(rowFigures(firstRowOfOneYear()));
     const Text headings = headingLine();
-    ASSERT_EQ(line.length(), 78);
-    EXPECT_EQ(columns(line, 1, 4), "   1");
-    EXPECT_EQ(columns(line, 5, 7), "   ");
-    EXPECT_EQ(columns(line, 8, 15), "JAN 1986");
-    EXPECT_EQ(columns(line, 19, 27), "    10.00");
-    EXPECT_EQ(columns(line, 35, 43), "    78.85");
-    EXPECT_EQ(columns(line, 52, 60), "   921.15");
-    EXPECT_EQ(columns(line, 69, 77), "    10.00");
-    EXPECT_EQ(line.bytes().back(), '\n');
-    EXPECT_EQ(columns(headings, 1, 4), "PMT#");
-    EXPECT_EQ(columns(headings, 8, 15), "DATE DUE");
-    EXPECT_EQ(columns(headings, 20, 27), "INTEREST");
-    EXPECT_EQ(columns(headings, 35, 43), "PRINCIPLE");
-    EXPECT_EQ(columns(headings, 52, 60), "PRINC.BAL");
-    EXPECT_EQ(columns(headings, 70, 78), "TOT.INT.\n");
+    ASSERT_EQ(row.length(), 78);
+    for (const ColumnCase& sample : columnCases) {
+        EXPECT_EQ(columns(sample.heading ? headings : row, sample.first, sample.last), sample.text)
+            << sample.first;
+    }
 }
 
 TEST(RowLine, LongFiguresWrapAsOnTheScreen) {
