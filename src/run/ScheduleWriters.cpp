@@ -2,7 +2,9 @@
 
 #include "console/Cp437.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 namespace amort {
@@ -139,14 +141,18 @@ public:
     }
 };
 
+// The text is already its shown form: no control characters are left, only quotes and
+// backslashes want escaping.
 void appendJsonString(std::string_view shown, std::string& out) {
     out += '"';
-    for (const char code : shown) {
-        if (code == '"' || code == '\\') {
-            out += '\\';
-        }
-        out += code;
+    for (std::size_t escape = shown.find_first_of("\"\\"); escape != std::string_view::npos;
+         escape = shown.find_first_of("\"\\")) {
+        out.append(shown.substr(0, escape));
+        out += '\\';
+        out += shown[escape];
+        shown.remove_prefix(escape + 1);
     }
+    out.append(shown);
     out += '"';
 }
 
@@ -237,14 +243,18 @@ std::string describeError(const LoanError& error) {
 }
 
 std::string shownText(std::string_view bytes, LineEnds lineEnds) {
-    std::string shown;
-    shown.reserve(bytes.size());
-    for (const char code : bytes) {
+    const auto isPlain = [lineEnds](char code) {
         const auto byte = static_cast<unsigned char>(code);
-        if ((byte >= 0x20 && byte < 0x7F) || (code == '\n' && lineEnds == LineEnds::keep)) {
-            shown += code;
+        return (byte >= 0x20 && byte < 0x7F) || (code == '\n' && lineEnds == LineEnds::keep);
+    };
+    // Figures and month names are plain ASCII: only a typed year can hold anything else.
+    const auto* firstOther = std::find_if_not(bytes.begin(), bytes.end(), isPlain);
+    std::string shown(bytes.begin(), firstOther);
+    for (const auto* code = firstOther; code != bytes.end(); ++code) {
+        if (isPlain(*code)) {
+            shown += *code;
         } else {
-            appendUtf8(cp437Glyph(byte), shown);
+            appendUtf8(cp437Glyph(static_cast<std::uint8_t>(*code)), shown);
         }
     }
     return shown;

@@ -275,6 +275,41 @@ TEST(ScheduleCli, CsvErrorRecordsCannotBeTakenForRows) {
     EXPECT_EQ(found, errors);
 }
 
+TEST(ScheduleCli, AnswersLongerThanThePromptTakesAreRecords) {
+    const std::string batch = "1000\t.12\t1\t" + std::string(256, '1') + "\t1986\n" +
+                              std::string(255, ' ') + "1\t.12\t1\tJAN\t1986\n";
+    const std::vector<std::string> lines =
+        linesOf(runInProcess({"--format", "json", "--batch", "-"}, batch).output);
+    ASSERT_EQ(lines.size(), 2U);
+    EXPECT_EQ(lines[0], R"({"loan":1,"error":"answer too long","field":"month"})");
+    EXPECT_EQ(lines[1], R"({"loan":2,"error":"answer too long","field":"amount"})");
+}
+
+// Lines of seeded random bytes, weighted towards what the converters look at: every line still
+// gives exactly one record, and nothing ends the batch.
+TEST(ScheduleCli, AnyBytesGiveOneRecordPerLine) {
+    const std::string alphabet = "0123456789.,-+EeDd%#!&HhOo \"\tJANDECjan\x01\x1b\x7f\x80\xff";
+    std::mt19937 generator(7);
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::uniform_int_distribution<int> length(0, 40);
+    std::string batch;
+    const int lineCount = 3000;
+    for (int line = 0; line < lineCount; ++line) {
+        for (int i = length(generator); i > 0; --i) {
+            batch += alphabet[pick(generator)];
+        }
+        batch += '\n';
+    }
+    const CliRun run = runInProcess({"--format", "json", "-j", "4", "--batch", "-"}, batch);
+    EXPECT_TRUE(run.status == 0 || run.status == 1);
+    const std::vector<std::string> lines = linesOf(run.output);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(lineCount));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].rfind("{\"loan\":" + std::to_string(i + 1) + ",", 0), 0U) << lines[i];
+        EXPECT_EQ(lines[i].back(), '}');
+    }
+}
+
 TEST(ScheduleCli, ThreadsDoNotChangeTheOutput) {
     std::mt19937 generator(42);
     std::uniform_int_distribution<int> amount(100, 500000);
