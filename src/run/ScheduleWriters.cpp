@@ -145,14 +145,15 @@ public:
 // backslashes want escaping.
 void appendJsonString(std::string_view shown, std::string& out) {
     out += '"';
-    for (std::size_t escape = shown.find_first_of("\"\\"); escape != std::string_view::npos;
-         escape = shown.find_first_of("\"\\")) {
-        out.append(shown.substr(0, escape));
-        out += '\\';
-        out += shown[escape];
-        shown.remove_prefix(escape + 1);
+    const auto* runStart = shown.begin();
+    for (const auto* code = shown.begin(); code != shown.end(); ++code) {
+        if (*code == '"' || *code == '\\') {
+            out.append(runStart, code);
+            out += '\\';
+            runStart = code;
+        }
     }
-    out.append(shown);
+    out.append(runStart, shown.end());
     out += '"';
 }
 
