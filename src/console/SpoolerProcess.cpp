@@ -13,8 +13,6 @@
 #include <thread>
 #include <unistd.h>
 
-extern char** environ; // NOLINT(readability-redundant-declaration): not declared by every libc
-
 namespace amort {
 
 namespace {
