@@ -1,0 +1,346 @@
+// The real terminal back end in a real terminal: the driver program runs inside tmux (a private
+// server per test), and what it shows is read back with capture-pane and checked cell by cell.
+#include "console/Cp437.h"
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace amort {
+namespace {
+
+struct Finished {
+    int status = -1;
+    std::string output;
+};
+
+// Runs a program with an argument vector (no shell), standard input from /dev/null. The output
+// goes through a file, not a pipe: the tmux server that new-session starts keeps the client's
+// descriptors open, so a pipe would never reach its end.
+Finished runProgram(const std::vector<std::string>& arguments) {
+    char name[] = "/tmp/amort-curses-output-XXXXXX";
+    const int output = mkstemp(name);
+    if (output < 0) {
+        return {};
+    }
+    unlink(name);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int nothing = open("/dev/null", O_RDONLY);
+        dup2(nothing, STDIN_FILENO);
+        dup2(output, STDOUT_FILENO);
+        dup2(output, STDERR_FILENO);
+        std::vector<char*> argv;
+        for (const auto& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    Finished finished;
+    finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::array<char, 4096> buffer{};
+    ssize_t count = 0;
+    lseek(output, 0, SEEK_SET);
+    while ((count = read(output, buffer.data(), buffer.size())) > 0) {
+        finished.output.append(buffer.data(), static_cast<std::size_t>(count));
+    }
+    close(output);
+    return finished;
+}
+
+// One cell of the pane as capture-pane -e shows it, with the colours turned back into PC colour
+// numbers (the bright foregrounds as bold or as the bright colours, whichever the terminal used).
+struct PaneCell {
+    std::string glyph;
+    int foreground = 7;
+    int background = 0;
+    bool blink = false;
+};
+
+constexpr std::array<int, 8> TERMINAL_TO_PC = {0, 4, 2, 6, 1, 5, 3, 7};
+
+struct Sgr {
+    int foreground = -1; // terminal colour, -1 the default
+    int background = -1;
+    bool bold = false;
+    bool blink = false;
+
+    void apply(const std::vector<int>& codes) {
+        for (std::size_t i = 0; i < codes.size(); ++i) {
+            const int code = codes[i];
+            if (code == 0) {
+                *this = Sgr{};
+            } else if (code == 1) {
+                bold = true;
+            } else if (code == 5) {
+                blink = true;
+            } else if (code == 22) {
+                bold = false;
+            } else if (code == 25) {
+                blink = false;
+            } else if (code >= 30 && code <= 37) {
+                foreground = code - 30;
+            } else if (code >= 90 && code <= 97) {
+                foreground = code - 90 + 8;
+            } else if (code == 39) {
+                foreground = -1;
+            } else if (code >= 40 && code <= 47) {
+                background = code - 40;
+            } else if (code >= 100 && code <= 107) {
+                background = code - 100 + 8;
+            } else if (code == 49) {
+                background = -1;
+            } else if ((code == 38 || code == 48) && i + 2 < codes.size() && codes[i + 1] == 5) {
+                (code == 38 ? foreground : background) = codes[i + 2];
+                i += 2;
+            }
+        }
+    }
+
+    PaneCell cell(std::string glyph) const {
+        const int fg = foreground < 0 ? 7 : foreground;
+        const int bg = background < 0 ? 0 : background;
+        const int bright = (bold || fg >= 8) ? 8 : 0;
+        return {std::move(glyph), TERMINAL_TO_PC[fg % 8] + bright, TERMINAL_TO_PC[bg % 8], blink};
+    }
+};
+
+std::vector<int> sgrCodes(const std::string& parameters) {
+    std::vector<int> codes{0};
+    for (char c : parameters) {
+        if (c == ';') {
+            codes.push_back(0);
+        } else {
+            codes.back() = codes.back() * 10 + (c - '0');
+        }
+    }
+    return codes;
+}
+
+std::size_t utf8Length(unsigned char lead) {
+    if (lead >= 0xf0) {
+        return 4;
+    }
+    if (lead >= 0xe0) {
+        return 3;
+    }
+    return lead >= 0xc0 ? 2 : 1;
+}
+
+using PaneGrid = std::vector<std::vector<PaneCell>>;
+
+PaneGrid parseCapture(const std::string& capture) {
+    PaneGrid grid(1);
+    Sgr sgr;
+    for (std::size_t i = 0; i < capture.size();) {
+        if (capture[i] == '\x1b' && i + 1 < capture.size() && capture[i + 1] == '[') {
+            const std::size_t end = capture.find('m', i);
+            sgr.apply(sgrCodes(capture.substr(i + 2, end - i - 2)));
+            i = end + 1;
+        } else if (capture[i] == '\n') {
+            grid.emplace_back();
+            ++i;
+        } else {
+            const std::size_t length = utf8Length(static_cast<unsigned char>(capture[i]));
+            grid.back().push_back(sgr.cell(capture.substr(i, length)));
+            i += length;
+        }
+    }
+    return grid;
+}
+
+std::string glyphs(const std::string& codes) {
+    return cp437ToUtf8(codes);
+}
+
+class RealTerminal : public ::testing::Test {
+protected:
+    std::string socket_ = "amort-curses-test-" + std::to_string(getpid()) + "-" +
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name();
+
+    void SetUp() override {
+        if (runProgram({"tmux", "-V"}).status != 0) {
+            GTEST_SKIP() << "tmux is not installed";
+        }
+    }
+    void TearDown() override { tmux({"kill-server"}); }
+
+    Finished tmux(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"tmux", "-L", socket_, "-f", "/dev/null"});
+        return runProgram(arguments);
+    }
+
+    // Starts the driver in `mode` under sh, which reports its exit status when it ends; the pane
+    // stays after that so that what was left on the terminal can be read.
+    void start(const std::string& mode, int columns, int rows) {
+        const std::string script =
+            "trap : INT; '" + std::string(AMORT_TERMINAL_DRIVER) + "' " + mode + "; echo status=$?";
+        const auto started = tmux({"new-session", "-d", "-s", "t", "-x", std::to_string(columns),
+                                   "-y", std::to_string(rows), "env", "LANG=C.UTF-8", "sh", "-c",
+                                   script, ";", "set-option", "-g", "remain-on-exit", "on"});
+        ASSERT_EQ(started.status, 0) << started.output;
+        ASSERT_TRUE(waitFor([&] { return plainPane().find("KEYS:") != std::string::npos; }))
+            << plainPane();
+    }
+
+    std::string plainPane() { return tmux({"capture-pane", "-p", "-t", "t"}).output; }
+    // The pane with everything scrolled off its top as well.
+    std::string wholePane() { return tmux({"capture-pane", "-p", "-S", "-", "-t", "t"}).output; }
+    PaneGrid colouredPane() {
+        return parseCapture(tmux({"capture-pane", "-e", "-N", "-p", "-t", "t"}).output);
+    }
+    std::string paneValue(const std::string& format) {
+        std::string value = tmux({"display-message", "-p", "-t", "t", format}).output;
+        while (!value.empty() && value.back() == '\n') {
+            value.pop_back();
+        }
+        return value;
+    }
+    void sendKeys(std::vector<std::string> keys) {
+        keys.insert(keys.begin(), {"send-keys", "-t", "t"});
+        tmux(keys);
+    }
+    std::string paneRow(int row) { // 0-based
+        const std::string pane = plainPane();
+        std::size_t start = 0;
+        for (int i = 0; i < row && start != std::string::npos; ++i) {
+            start = pane.find('\n', start);
+            start = start == std::string::npos ? start : start + 1;
+        }
+        return start == std::string::npos ? "" : pane.substr(start, pane.find('\n', start) - start);
+    }
+
+    static bool waitFor(const std::function<bool()>& condition) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < giveUp) {
+            if (condition()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return condition();
+    }
+
+    bool paneDead() { return paneValue("#{pane_dead}") == "1"; }
+};
+
+// Where the driver's known screen is: the box on rows 2 to 4 from column 5, the control-code
+// glyphs on row 6, "red" and " blink" on row 7, "KEYS:" on row 8 with the cursor after it.
+void expectKnownScreen(const PaneGrid& pane, int top, int left) {
+    auto at = [&](int row, int column) -> const PaneCell& {
+        return pane.at(top + row - 1).at(left + column - 1);
+    };
+    const std::string boxTop = glyphs("\xc9" + std::string(18, '\xcd') + "\xbb");
+    std::string shownTop;
+    for (int column = 5; column <= 24; ++column) {
+        shownTop += at(2, column).glyph;
+    }
+    EXPECT_EQ(shownTop, boxTop);
+    EXPECT_EQ(at(3, 5).glyph, glyphs("\xba"));
+    EXPECT_EQ(at(4, 5).glyph, glyphs("\xc8"));
+    EXPECT_EQ(at(4, 24).glyph, glyphs("\xbc"));
+    EXPECT_EQ(at(6, 5).glyph, glyphs("\x01"));
+    EXPECT_EQ(at(6, 7).glyph, glyphs("\x03"));
+    // Yellow on blue, light red, blinking white.
+    EXPECT_EQ(at(2, 5).foreground, 14);
+    EXPECT_EQ(at(2, 5).background, 1);
+    EXPECT_EQ(at(20, 40).background, 1); // cleared in blue
+    EXPECT_EQ(at(7, 5).glyph, "r");
+    EXPECT_EQ(at(7, 5).foreground, 12);
+    EXPECT_FALSE(at(7, 5).blink);
+    EXPECT_EQ(at(7, 9).glyph, "b");
+    EXPECT_EQ(at(7, 9).foreground, 15);
+    EXPECT_TRUE(at(7, 9).blink);
+}
+
+TEST_F(RealTerminal, DrawsTheScreenWithGlyphsColoursAndCursorAt80x25) {
+    start("keys", 80, 25);
+    expectKnownScreen(colouredPane(), 0, 0);
+    // After "KEYS:" on row 8: pane column 5, row 7 (0-based), cursor shown.
+    EXPECT_EQ(paneValue("#{cursor_x},#{cursor_y},#{cursor_flag}"), "5,7,1");
+}
+
+TEST_F(RealTerminal, CentresTheScreenWithTheBorderColourAroundItAt100x30) {
+    start("keys", 100, 30);
+    const PaneGrid pane = colouredPane();
+    expectKnownScreen(pane, 2, 10);
+    for (const auto& [row, column] : {std::pair{0, 0}, {1, 50}, {15, 5}, {15, 95}, {29, 99}}) {
+        EXPECT_EQ(pane.at(row).at(column).background, 4) << row << "," << column;
+    }
+    EXPECT_EQ(pane.at(2).at(10).background, 1);
+    EXPECT_EQ(paneValue("#{cursor_x},#{cursor_y}"), "15,9");
+}
+
+TEST_F(RealTerminal, KeysArriveAsPcCodes) {
+    start("keys", 80, 25);
+    sendKeys({"Escape"}); // alone: told from a sequence by the pause after it
+    ASSERT_TRUE(waitFor([&] { return paneRow(7) == "KEYS: 27"; })) << paneRow(7);
+    sendKeys({"Up", "F1", "Enter", "a", "b", "Left", "C-Left", "F12", "End", "BSpace", "DC"});
+    const std::string expected = "KEYS: 27 0:72 0:59 13 97 98 0:75 0:115 0:134 0:79 8 0:83";
+    EXPECT_TRUE(waitFor([&] { return paneRow(7) == expected; })) << paneRow(7);
+}
+
+TEST_F(RealTerminal, CtrlCEndsWithTheBreakReportLeftReadableAndStatus130) {
+    start("keys", 80, 25);
+    sendKeys({"C-c"});
+    ASSERT_TRUE(waitFor([&] { return paneDead(); }));
+    const std::string after = wholePane();
+    EXPECT_NE(after.find("*Break*"), std::string::npos) << after;
+    EXPECT_NE(after.find("status=130"), std::string::npos) << after;
+    EXPECT_NE(after.find(glyphs("\xc9\xcd\xcd")), std::string::npos) << after;
+}
+
+TEST_F(RealTerminal, SigtermEndsInOrderAndLeavesACleanTerminal) {
+    start("keys", 80, 25);
+    const std::string pid = tmux({"list-panes", "-t", "t", "-F", "#{pane_pid}"}).output;
+    // The driver is the shell's child.
+    runProgram({"pkill", "-TERM", "-P", pid.substr(0, pid.find('\n'))});
+    ASSERT_TRUE(waitFor([&] { return paneDead(); }));
+    const std::string after = wholePane();
+    EXPECT_NE(after.find("status=0"), std::string::npos) << after;
+    EXPECT_EQ(after.find(glyphs("\xc9")), std::string::npos) << after;
+    EXPECT_EQ(after.find("KEYS:"), std::string::npos) << after;
+}
+
+TEST_F(RealTerminal, TooSmallATerminalAsksToBeEnlargedUntilResized) {
+    start("keys", 80, 25);
+    tmux({"resize-window", "-t", "t", "-x", "60", "-y", "20"});
+    ASSERT_TRUE(waitFor([&] { return plainPane().find("Please enlarge") != std::string::npos; }))
+        << plainPane();
+    tmux({"resize-window", "-t", "t", "-x", "80", "-y", "24"});
+    ASSERT_TRUE(waitFor([&] { return paneRow(7) == "KEYS:"; })) << plainPane();
+    EXPECT_EQ(plainPane().find("Please enlarge"), std::string::npos);
+    expectKnownScreen(colouredPane(), 0, 0);
+}
+
+// A waiting program writes nothing: every byte the driver sends while it polls is counted.
+TEST_F(RealTerminal, WritesNothingWhileWaitingForKeys) {
+    for (const std::string mode : {"poll", "line"}) {
+        start(mode, 80, 25);
+        char name[] = "/tmp/amort-idle-XXXXXX";
+        const int file = mkstemp(name);
+        ASSERT_GE(file, 0);
+        tmux({"pipe-pane", "-o", "-t", "t", std::string("cat > ") + name});
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        tmux({"pipe-pane", "-t", "t"});
+        EXPECT_EQ(lseek(file, 0, SEEK_END), 0) << mode;
+        close(file);
+        unlink(name);
+        tmux({"kill-server"});
+    }
+}
+
+} // namespace
+} // namespace amort
