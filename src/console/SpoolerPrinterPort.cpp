@@ -18,7 +18,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* queryProgram = "lpstat";
 constexpr std::string_view defaultDestinationAnswer = "system default destination: ";
-constexpr std::chrono::seconds queryLimit{10};
+constexpr std::chrono::seconds queryLimit{5};
 constexpr std::string_view plainTextOption = "document-format=text/plain";
 constexpr std::string_view rawOption = "raw";
 constexpr std::string_view neverInQueueNames = "\"'#?\\";
@@ -96,7 +96,11 @@ PortStatus SpoolerPrinterPort::send(std::uint8_t byte) {
             return started;
         }
     }
-    return writeByte(byte);
+    const PortStatus status = writeByte(byte);
+    if (status != PortStatus::taken && jobFault_ == PortStatus::taken) {
+        jobFault_ = status;
+    }
+    return status;
 }
 
 PortStatus SpoolerPrinterPort::writeByte(std::uint8_t byte) {
@@ -129,9 +133,15 @@ PortStatus SpoolerPrinterPort::finishJob() {
         return PortStatus::taken;
     }
     closePipe();
-    const PortStatus submitted = statusOfExit(waitForExit(job_.pid, settings_.timeout));
-    // A spooler still busy after the time-out is left to finish by itself.
+    // After a fault the job is not waited for: the fault was reported at its byte, and a spooler
+    // that stopped taking data would only hold up the end of the run. A spooler still busy after
+    // the time-out is left to finish by itself as well.
+    const bool faulted = jobFault_ != PortStatus::taken;
+    const std::optional<int> exit =
+        waitForExit(job_.pid, faulted ? std::chrono::milliseconds(0) : settings_.timeout);
+    const PortStatus submitted = faulted ? jobFault_ : statusOfExit(exit);
     job_ = SpoolerProcess{};
+    jobFault_ = PortStatus::taken;
     return submitted;
 }
 

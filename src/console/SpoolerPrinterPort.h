@@ -46,6 +46,7 @@ private:
 
     SpoolerSettings settings_;
     SpoolerProcess job_;
+    PortStatus jobFault_ = PortStatus::taken; // the first fault of the job in progress
 };
 
 // Whether `name` can be a queue name: not empty, not beginning with "-" (it would be taken for an
