@@ -23,7 +23,7 @@ constexpr std::string_view defaultFormat = "table";
 constexpr int mostThreads = 1024;
 // Loans in flight per thread: enough to keep every thread busy while the output waits for the
 // slowest loan, few enough that memory stays small.
-constexpr std::size_t loansInFlightPerThread = 32;
+constexpr std::size_t loansInFlightPerThread = 16;
 // Room for one row of the widest format, so that a loan's record is not copied as it grows.
 constexpr std::size_t bytesPerRowAtMost = 160;
 

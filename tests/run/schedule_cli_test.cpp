@@ -185,6 +185,16 @@ TEST(ScheduleCli, TableEndsWithTheFatalReport) {
     EXPECT_EQ(run.errors, "amort-schedule: Division by zero in line 510\n");
 }
 
+// 1.8 million years of payments: the payment numbers stop growing at 2^24, so the listing could
+// never end.
+TEST(ScheduleCli, EndlessScheduleIsAnErrorRecordWithoutRows) {
+    const CliRun run = runInProcess({"--format", "json", "1000", ".0000015", "1500000", "1"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output.rfind(R"({"loan":1,"amount":"1000.00",)", 0), 0U) << run.output;
+    EXPECT_NE(run.output.find(R"("rows":[],"error":"endless schedule"})"), std::string::npos)
+        << run.output;
+}
+
 TEST(ScheduleCli, NoYearIsTheCurrentYear) {
     const CliRun run = runInProcess({"--format", "csv", "1000", ".12", "1", "JAN"});
     ASSERT_EQ(run.status, 0);
