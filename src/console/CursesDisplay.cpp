@@ -136,8 +136,12 @@ void CursesDisplay::present(const TextScreen& screen) {
     if (!shown_) {
         drawAll(screen);
         update();
+    } else if (!layout_.fits) {
+        // The request to enlarge stays; the screen is kept for when the terminal is resized.
     } else if (drawChanges(screen)) {
         update();
+    } else {
+        return; // a waiting program presents the same screen again and again: nothing to send
     }
     shown_ = screen;
 }
@@ -158,9 +162,6 @@ void CursesDisplay::drawAll(const TextScreen& screen) {
 
 // Draws what differs from the screen shown last; true when anything did.
 bool CursesDisplay::drawChanges(const TextScreen& screen) {
-    if (!layout_.fits) {
-        return false; // the request stays until the terminal is resized
-    }
     bool changed = false;
     if (screen.displayedBorder() != shown_->displayedBorder()) {
         paintMargin(screen.displayedBorder());

@@ -319,15 +319,19 @@ TEST_F(RealTerminal, TooSmallATerminalAsksToBeEnlargedUntilResized) {
     tmux({"resize-window", "-t", "t", "-x", "60", "-y", "20"});
     ASSERT_TRUE(waitFor([&] { return plainPane().find("Please enlarge") != std::string::npos; }))
         << plainPane();
+    // What changes meanwhile is shown once the screen is back.
+    sendKeys({"a"});
     tmux({"resize-window", "-t", "t", "-x", "80", "-y", "24"});
-    ASSERT_TRUE(waitFor([&] { return paneRow(7) == "KEYS:"; })) << plainPane();
+    ASSERT_TRUE(waitFor([&] { return paneRow(7) == "KEYS: 97"; })) << plainPane();
     EXPECT_EQ(plainPane().find("Please enlarge"), std::string::npos);
     expectKnownScreen(colouredPane(), 0, 0);
 }
 
 // A waiting program writes nothing: every byte the driver sends while it polls is counted.
 TEST_F(RealTerminal, WritesNothingWhileWaitingForKeys) {
+    const std::string firstSocket = socket_;
     for (const std::string mode : {"poll", "line"}) {
+        socket_ = firstSocket + "-" + mode; // a server just killed may still be going away
         start(mode, 80, 25);
         char name[] = "/tmp/amort-idle-XXXXXX";
         const int file = mkstemp(name);
