@@ -11,8 +11,9 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <pwd.h>
-#include <regex>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -26,10 +27,17 @@ using std::chrono::milliseconds;
 constexpr const char* pdfBackendSettings = "/etc/cups/cups-pdf.conf";
 constexpr milliseconds printingLimit{60000};
 constexpr milliseconds toolLimit{20000};
+constexpr std::string_view pagesLabel = "Pages:";
 
 bool inCi() {
     const char* ci = std::getenv("CI");
     return ci != nullptr && std::string(ci) == "true";
+}
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
 }
 
 // Where the PDF backend puts a job of ours: its "Out" setting, with ${HOME} and ${USER} as the
@@ -45,8 +53,9 @@ fs::path pdfFolder() {
             folder = line.substr(4);
         }
     }
-    folder = std::regex_replace(folder, std::regex(R"(\$\{HOME\})"), home);
-    return std::regex_replace(folder, std::regex(R"(\$\{USER\})"), name);
+    replaceAll(folder, "${HOME}", home);
+    replaceAll(folder, "${USER}", name);
+    return folder;
 }
 
 std::vector<fs::path> filesNamedAfter(const fs::path& folder, const std::string& title) {
@@ -75,14 +84,24 @@ std::optional<fs::path> waitForPdf(const fs::path& folder, const std::string& ti
 }
 
 std::string withSingleBlanks(const std::string& text) {
-    return std::regex_replace(text, std::regex(" +"), " ");
+    std::string single;
+    for (char c : text) {
+        if (c != ' ' || single.empty() || single.back() != ' ') {
+            single.push_back(c);
+        }
+    }
+    return single;
 }
 
 int pageCount(const fs::path& pdf) {
     const std::string info = readOutputOf({"pdfinfo", pdf.string()}, toolLimit).value_or("");
-    std::smatch pages;
-    return std::regex_search(info, pages, std::regex(R"(Pages:\s+(\d+))")) ? std::stoi(pages[1])
-                                                                           : -1;
+    std::istringstream lines(info);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with(pagesLabel)) {
+            return std::stoi(line.substr(pagesLabel.size()));
+        }
+    }
+    return -1;
 }
 
 // What the printed listing sends: the set-up sequence, a summary line, a heading, a row, and a
