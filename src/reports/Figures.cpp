@@ -2,6 +2,7 @@
 
 #include "numeric/NumberText.h"
 #include "numeric/Step.h"
+#include "reports/ListingLines.h"
 
 #include <string>
 
@@ -14,13 +15,12 @@ constexpr int freeFigureWidth = 9;
 constexpr int screenWidth = 80;
 const Real percent = Real::exact(100);
 
-// A line of the screen as text: the cursor column, the fit rule, tabs and the wrap at column 80,
-// as the screen's writeText, tabTo and endLine have them.
+// Lines of the 80-column screen as text, for the listings' shared line writers: the cursor
+// column, the fit rule, tabs and the wrap at column 80, as the screen's writeText, tabTo and
+// endLine have them.
 class ScreenLine {
 public:
-    enum class Fit { apply, none };
-
-    void write(const Text& text, Fit fit = Fit::apply) {
+    void writeText(const Text& text, Fit fit = Fit::apply) {
         if (fit == Fit::apply && column_ > 1 && text.length() > screenWidth + 1 - column_) {
             endLine();
         }
@@ -41,10 +41,7 @@ public:
         bytes_ += '\n';
         column_ = 1;
     }
-    Text finish() {
-        endLine();
-        return Text(bytes_);
-    }
+    Text text() const { return Text(bytes_); }
 
 private:
     void put(char code) {
@@ -96,43 +93,22 @@ SummaryFigures summaryFigures(const LoanTerms& terms, const Payment& payment, in
             termFigure(terms.termYears), formatAmount(payment.monthlyPayment)};
 }
 
-Text rowLine(const RowFigures& row) {
+Text rowLine(const ScheduleRow& row) {
     ScreenLine line;
-    line.write(row.number);
-    line.tabTo(rowColumns[1]);
-    line.write(row.dueDate);
-    const std::array<const Text*, 4> amounts = {&row.interest, &row.principal, &row.balance,
-                                                &row.totalInterest};
-    for (std::size_t i = 0; i < amounts.size(); ++i) {
-        line.tabTo(rowColumns[i + 2]);
-        line.write(*amounts[i], ScreenLine::Fit::none);
-    }
-    return line.finish();
+    writePaymentRow(line, row, screenRowSteps);
+    return line.text();
 }
 
 Text headingLine() {
     ScreenLine line;
-    for (const Heading& heading : scheduleHeadings) {
-        line.tabTo(heading.column);
-        line.write(heading.text);
-    }
-    return line.finish();
+    writeHeadingLine(line);
+    return line.text();
 }
 
-Text summaryLines(const SummaryFigures& summary) {
+Text summaryLines(const LoanTerms& terms, const Payment& payment) {
     ScreenLine line;
-    line.write(amountLabel);
-    line.write(summary.amount, ScreenLine::Fit::none);
-    line.tabTo(summarySecondColumn);
-    line.write(rateLabel);
-    line.write(summary.rate);
-    line.endLine();
-    line.write(termLabel);
-    line.write(summary.term);
-    line.tabTo(summarySecondColumn);
-    line.write(paymentLabel);
-    line.write(summary.payment, ScreenLine::Fit::none);
-    return line.finish();
+    writeSummaryLines(line, terms, payment, screenSummarySteps);
+    return line.text();
 }
 
 } // namespace amort

@@ -68,11 +68,12 @@ inline const Text rateLabel = "INTEREST RATE   -> ";
 inline const Text termLabel = "TERM IN YEARS   -> ";
 inline const Text paymentLabel = "MONTHLY PAYMENT -> ";
 
-// Lines laid out as the 80-column screen lays them out: blanks up to each column, a line end
-// where a tab finds the cursor already past its column or a line runs beyond column 80. Each
-// result ends with its line end ("\n").
-Text rowLine(const RowFigures& row);
+// Lines laid out as the 80-column screen lays them out, by the same line writers as the screen
+// and the printer: blanks up to each column, a line end where a line runs beyond column 80. Each
+// line ends with "\n".
+Text rowLine(const ScheduleRow& row);
 Text headingLine();
-Text summaryLines(const SummaryFigures& summary);
+// The summary's two lines, the rate figure made at the screen's step.
+Text summaryLines(const LoanTerms& terms, const Payment& payment);
 
 } // namespace amort

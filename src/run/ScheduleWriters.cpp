@@ -77,11 +77,11 @@ public:
             out += "loan " + std::to_string(loan.number) + "\n";
         }
         if (loan.summary) {
-            out += shownText(summaryLines(*loan.summary), LineEnds::keep);
+            out += shownText(summaryLines(loan.terms, *loan.payment), LineEnds::keep);
             out += "\n" + shownText(headingLine(), LineEnds::keep) + "\n";
         }
         for (const ScheduleRow& row : loan.rows) {
-            out += shownText(rowLine(rowFigures(row)), LineEnds::keep);
+            out += shownText(rowLine(row), LineEnds::keep);
         }
         if (loan.error) {
             out += describeError(*loan.error) + "\n";
