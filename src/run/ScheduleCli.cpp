@@ -183,6 +183,7 @@ int runBatch(const Options& options, const ScheduleWriter& writer, ScheduleCliIo
         [&](const std::string& line, long number) {
             const LoanOutcome outcome = computeBatchLine(line, io.todayText, number);
             LineResult result;
+            result.output.reserve(bytesPerRowAtMost * (outcome.rows.size() + 2));
             writer.writeLoan(outcome, result.output);
             result.failed = outcome.error.has_value();
             return result;
