@@ -5,7 +5,6 @@
 #include "numeric/Step.h"
 #include "numeric/TextToNumber.h"
 
-#include <array>
 #include <utility>
 
 namespace amort {
@@ -18,12 +17,12 @@ constexpr std::size_t longestAnswer = 255;
 // would list its last reachable row for ever.
 const Real endlessCount = Real::exact(16777216);
 
+// An answer the entry would not take: the loan ends there, its error already in the outcome.
 struct Refusal {};
 
 class LoanConverter {
 public:
-    LoanConverter(LoanOutcome& outcome)
-        : outcome_(outcome) {} // NOLINT(google-explicit-constructor)
+    explicit LoanConverter(LoanOutcome& outcome) : outcome_(outcome) {}
 
     // The typed line as a Text, or the error of an answer the line editor could not hold.
     Text typedLine(std::string_view field, const std::string& answer) {
