@@ -130,7 +130,11 @@ std::unique_ptr<ScheduleWriter> makeWriter(std::string_view format, const Writer
             return entry.make(setting);
         }
     }
-    throw UsageError{"unknown format \"" + shownText(format) + "\" (table, csv or json)"};
+    std::string known;
+    for (const OutputFormat& entry : outputFormats) {
+        known += (known.empty() ? "" : ", ") + std::string(entry.name);
+    }
+    throw UsageError{"unknown format \"" + shownText(format) + "\" (" + known + ")"};
 }
 
 // A batch line: the five answers between tabs; four fields leave the year empty.
