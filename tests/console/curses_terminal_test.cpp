@@ -169,6 +169,7 @@ class RealTerminal : public ::testing::Test {
 protected:
     std::string socket_ = "amort-curses-test-" + std::to_string(getpid()) + "-" +
                           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string firstSocket_ = socket_;
 
     void SetUp() override {
         if (runProgram({"tmux", "-V"}).status != 0) {
@@ -177,6 +178,12 @@ protected:
     }
     void TearDown() override { tmux({"kill-server"}); }
 
+    // The next start on a server of its own: one just killed may still be going away.
+    void useFreshServer(const std::string& suffix) {
+        tmux({"kill-server"});
+        socket_ = firstSocket_ + "-" + suffix;
+    }
+
     Finished tmux(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), {"tmux", "-L", socket_, "-f", "/dev/null"});
         return runProgram(arguments);
@@ -184,12 +191,14 @@ protected:
 
     // Starts the driver in `mode` under sh, which reports its exit status when it ends; the pane
     // stays after that so that what was left on the terminal can be read.
-    void start(const std::string& mode, int columns, int rows) {
+    void start(const std::string& mode, int columns, int rows,
+               const std::string& term = "tmux-256color") {
         const std::string script =
             "trap : INT; '" + std::string(AMORT_TERMINAL_DRIVER) + "' " + mode + "; echo status=$?";
-        const auto started = tmux({"new-session", "-d", "-s", "t", "-x", std::to_string(columns),
-                                   "-y", std::to_string(rows), "env", "LANG=C.UTF-8", "sh", "-c",
-                                   script, ";", "set-option", "-g", "remain-on-exit", "on"});
+        const auto started =
+            tmux({"new-session", "-d", "-s", "t", "-x", std::to_string(columns), "-y",
+                  std::to_string(rows), "env", "LANG=C.UTF-8", "TERM=" + term, "sh", "-c", script,
+                  ";", "set-option", "-g", "remain-on-exit", "on"});
         ASSERT_EQ(started.status, 0) << started.output;
         ASSERT_TRUE(waitFor([&] { return plainPane().find("KEYS:") != std::string::npos; }))
             << plainPane();
@@ -265,11 +274,16 @@ void expectKnownScreen(const PaneGrid& pane, int top, int left) {
     EXPECT_TRUE(at(7, 9).blink);
 }
 
+// With 256 colours the bright foregrounds are colours of their own; with 8 (screen) they are bold.
 TEST_F(RealTerminal, DrawsTheScreenWithGlyphsColoursAndCursorAt80x25) {
-    start("keys", 80, 25);
-    expectKnownScreen(colouredPane(), 0, 0);
-    // After "KEYS:" on row 8: pane column 5, row 7 (0-based), cursor shown.
-    EXPECT_EQ(paneValue("#{cursor_x},#{cursor_y},#{cursor_flag}"), "5,7,1");
+    for (const std::string term : {"tmux-256color", "screen"}) {
+        SCOPED_TRACE(term);
+        useFreshServer(term);
+        start("keys", 80, 25, term);
+        expectKnownScreen(colouredPane(), 0, 0);
+        // After "KEYS:" on row 8: pane column 5, row 7 (0-based), cursor shown.
+        EXPECT_EQ(paneValue("#{cursor_x},#{cursor_y},#{cursor_flag}"), "5,7,1");
+    }
 }
 
 TEST_F(RealTerminal, CentresTheScreenWithTheBorderColourAroundItAt100x30) {
@@ -329,9 +343,8 @@ TEST_F(RealTerminal, TooSmallATerminalAsksToBeEnlargedUntilResized) {
 
 // A waiting program writes nothing: every byte the driver sends while it polls is counted.
 TEST_F(RealTerminal, WritesNothingWhileWaitingForKeys) {
-    const std::string firstSocket = socket_;
     for (const std::string mode : {"poll", "line"}) {
-        socket_ = firstSocket + "-" + mode; // a server just killed may still be going away
+        useFreshServer(mode);
         start(mode, 80, 25);
         char name[] = "/tmp/amort-idle-XXXXXX";
         const int file = mkstemp(name);
@@ -342,7 +355,6 @@ TEST_F(RealTerminal, WritesNothingWhileWaitingForKeys) {
         EXPECT_EQ(lseek(file, 0, SEEK_END), 0) << mode;
         close(file);
         unlink(name);
-        tmux({"kill-server"});
     }
 }
 
