@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace amort {
@@ -35,6 +36,21 @@ void chooseUtf8Characters() {
     if (std::string_view(nl_langinfo(CODESET)) != "UTF-8") {
         std::setlocale(LC_CTYPE, "C.UTF-8");
     }
+}
+
+// On the PC Ctrl-S, Ctrl-Q, Ctrl-V and Ctrl-\ are keys like any other: here flow control would
+// freeze the screen at Ctrl-S, and Ctrl-\ would kill the program with the terminal left raw.
+// Ctrl-C and Ctrl-Z stay signals. Curses saves these modes as the program's own.
+void takeControlKeysAsKeys() {
+    termios modes{};
+    if (tcgetattr(STDIN_FILENO, &modes) != 0) {
+        return;
+    }
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    modes.c_lflag &= ~static_cast<tcflag_t>(IEXTEN);
+    modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+    tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+    def_prog_mode();
 }
 
 attr_t attributesOf(const CellStyle& style) {
@@ -114,6 +130,7 @@ CursesDisplay::CursesDisplay() : curses_(new Curses) {
     cbreak();
     noecho();
     nonl();
+    takeControlKeysAsKeys();
     intrflush(stdscr, FALSE);
     typeahead(-1); // never cut a screen update short because a key is waiting
     depth_ = startColours();

@@ -196,13 +196,19 @@ protected:
                const std::string& term = "tmux-256color") {
         const std::string script =
             "trap : INT; '" + std::string(AMORT_TERMINAL_DRIVER) + "' " + mode + "; echo status=$?";
-        const auto started =
-            tmux({"new-session", "-d", "-s", "t", "-x", std::to_string(columns), "-y",
-                  std::to_string(rows), "env", "LANG=C.UTF-8", "TERM=" + term, "sh", "-c", script,
-                  ";", "set-option", "-g", "remain-on-exit", "on"});
-        ASSERT_EQ(started.status, 0) << started.output;
+        startPane(columns, rows, {"env", "LANG=C.UTF-8", "TERM=" + term, "sh", "-c", script});
         ASSERT_TRUE(waitFor([&] { return plainPane().find("KEYS:") != std::string::npos; }))
             << plainPane();
+    }
+
+    void startPane(int columns, int rows, const std::vector<std::string>& command) {
+        std::vector<std::string> arguments = {
+            "new-session",       "-d", "-s", "t", "-x", std::to_string(columns), "-y",
+            std::to_string(rows)};
+        arguments.insert(arguments.end(), command.begin(), command.end());
+        arguments.insert(arguments.end(), {";", "set-option", "-g", "remain-on-exit", "on"});
+        const auto started = tmux(arguments);
+        ASSERT_EQ(started.status, 0) << started.output;
     }
 
     std::string plainPane() { return tmux({"capture-pane", "-p", "-t", "t"}).output; }
@@ -302,8 +308,11 @@ TEST_F(RealTerminal, KeysArriveAsPcCodes) {
     start("keys", 80, 25);
     sendKeys({"Escape"}); // alone: told from a sequence by the pause after it
     ASSERT_TRUE(waitFor([&] { return paneRow(7) == "KEYS: 27"; })) << paneRow(7);
-    sendKeys({"Up", "F1", "Enter", "a", "b", "Left", "C-Left", "F12", "End", "BSpace", "DC"});
-    const std::string expected = "KEYS: 27 0:72 0:59 13 97 98 0:75 0:115 0:134 0:79 8 0:83";
+    // Ctrl-S, Ctrl-Q and Ctrl-\ are keys too, not flow control or a quit signal.
+    sendKeys({"Up", "F1", "Enter", "a", "b", "Left", "C-Left", "F12", "End", "BSpace", "DC", "C-s",
+              "C-q", "C-\\"});
+    const std::string expected =
+        "KEYS: 27 0:72 0:59 13 97 98 0:75 0:115 0:134 0:79 8 0:83 19 17 28";
     EXPECT_TRUE(waitFor([&] { return paneRow(7) == expected; })) << paneRow(7);
 }
 
@@ -327,6 +336,22 @@ TEST_F(RealTerminal, SigtermEndsInOrderAndLeavesACleanTerminal) {
     EXPECT_NE(after.find("status=0"), std::string::npos) << after;
     EXPECT_EQ(after.find(glyphs("\xc9")), std::string::npos) << after;
     EXPECT_EQ(after.find("KEYS:"), std::string::npos) << after;
+}
+
+// Ctrl-Z needs a shell with job control to stop the program and bring it back.
+TEST_F(RealTerminal, CtrlZSuspendsAndTheScreenComesBackRedrawnOnFg) {
+    startPane(80, 25, {"env", "LANG=C.UTF-8", "PS1=$ ", "bash", "--norc", "--noprofile", "-i"});
+    sendKeys({"'" + std::string(AMORT_TERMINAL_DRIVER) + "' keys", "Enter"});
+    ASSERT_TRUE(waitFor([&] { return paneRow(7) == "KEYS:"; })) << plainPane();
+    sendKeys({"C-z"});
+    ASSERT_TRUE(waitFor([&] { return plainPane().find("Stopped") != std::string::npos; }))
+        << plainPane();
+    EXPECT_EQ(plainPane().find("KEYS:"), std::string::npos);
+    sendKeys({"fg", "Enter"});
+    ASSERT_TRUE(waitFor([&] { return paneRow(7) == "KEYS:"; })) << plainPane();
+    expectKnownScreen(colouredPane(), 0, 0);
+    sendKeys({"a"});
+    EXPECT_TRUE(waitFor([&] { return paneRow(7) == "KEYS: 97"; })) << plainPane();
 }
 
 TEST_F(RealTerminal, TooSmallATerminalAsksToBeEnlargedUntilResized) {
