@@ -95,6 +95,13 @@ void setUpColours(ColourDepth depth) {
     }
 }
 
+// Whether full-screen mode has a screen of its own, which disappears with it at the end.
+bool hasAlternateScreen() {
+    const char* enter = tigetstr("smcup");
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): curses marks a missing capability this way
+    return enter != nullptr && enter != reinterpret_cast<const char*>(-1) && *enter != '\0';
+}
+
 CursorVisibility visibilityFor(const TextScreen& screen, const ScreenLayout& layout) {
     if (!screen.cursorVisible() || !isShown(layout, screen.cursorRow(), screen.cursorColumn())) {
         return hidden;
@@ -290,13 +297,13 @@ void CursesDisplay::close(const TextScreen& screen, RunEnding ending) {
     if (closed_) {
         return;
     }
-    if (ending != RunEnding::orderly) {
-        present(screen);
-    }
+    // Shown first in every case: a terminal without a full-screen mode of its own keeps what was
+    // drawn last, which must be the cleared screen or the report.
+    present(screen);
     curs_set(normal);
     endwin();
     closed_ = true;
-    if (ending != RunEnding::orderly) {
+    if (ending != RunEnding::orderly && hasAlternateScreen()) {
         const std::string transcript = screenTranscript(screen);
         std::fwrite(transcript.data(), 1, transcript.size(), stdout);
     }
