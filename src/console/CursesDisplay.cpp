@@ -10,6 +10,8 @@
 #include <array>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <langinfo.h>
 #include <stdexcept>
 #include <string_view>
@@ -102,6 +104,21 @@ bool hasAlternateScreen() {
     return enter != nullptr && enter != reinterpret_cast<const char*>(-1) && *enter != '\0';
 }
 
+// An exception nobody catches ends the process without running destructors: the terminal is
+// given back here, or the user's shell would be left in full-screen mode without echo.
+// The handler in force before ours, which still reports the exception.
+std::terminate_handler previousTerminate = nullptr;
+
+[[noreturn]] void restoreOnTerminate() {
+    if (isendwin() == FALSE) {
+        endwin();
+    }
+    if (previousTerminate != nullptr) {
+        previousTerminate();
+    }
+    std::abort();
+}
+
 CursorVisibility visibilityFor(const TextScreen& screen, const ScreenLayout& layout) {
     if (!screen.cursorVisible() || !isShown(layout, screen.cursorRow(), screen.cursorColumn())) {
         return hidden;
@@ -121,17 +138,16 @@ struct CursesDisplay::Curses {
     CursorVisibility cursor = unknown;
 };
 
-CursesDisplay::CursesDisplay() : curses_(new Curses) {
+CursesDisplay::CursesDisplay() : curses_(std::make_unique<Curses>()) {
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
-        delete curses_;
         throw std::runtime_error(NO_TERMINAL);
     }
     chooseUtf8Characters();
     curses_->screen = newterm(nullptr, stdout, stdin);
     if (curses_->screen == nullptr) {
-        delete curses_;
         throw std::runtime_error(UNKNOWN_TERMINAL);
     }
+    previousTerminate = std::set_terminate(restoreOnTerminate);
     // Keys are read and decoded by the terminal itself, from the raw bytes; curses only draws.
     // cbreak keeps the interrupt and suspend characters, so Ctrl-C and Ctrl-Z stay signals.
     cbreak();
@@ -146,11 +162,14 @@ CursesDisplay::CursesDisplay() : curses_(new Curses) {
 }
 
 CursesDisplay::~CursesDisplay() {
+    if (curses_->screen == nullptr) {
+        return;
+    }
+    std::set_terminate(previousTerminate);
     if (!closed_) {
         endwin();
     }
     delscreen(curses_->screen);
-    delete curses_;
 }
 
 void CursesDisplay::present(const TextScreen& screen) {

@@ -5,6 +5,7 @@
 #include "console/TerminalLayout.h"
 #include "console/TextScreen.h"
 
+#include <memory>
 #include <optional>
 
 namespace amort {
@@ -37,7 +38,7 @@ public:
 
 private:
     struct Curses;
-    Curses* curses_;
+    std::unique_ptr<Curses> curses_;
     ColourDepth depth_ = ColourDepth::none;
     ScreenLayout layout_;
     // What the terminal shows now; empty when it must all be drawn again.

@@ -354,6 +354,19 @@ TEST_F(RealTerminal, CtrlZSuspendsAndTheScreenComesBackRedrawnOnFg) {
     EXPECT_TRUE(waitFor([&] { return paneRow(7) == "KEYS: 97"; })) << plainPane();
 }
 
+// An exception nobody catches ends the process without unwinding: the terminal must still be
+// back in its normal modes (line editing, echo) and off the full-screen screen.
+TEST_F(RealTerminal, UncaughtExceptionStillGivesTheTerminalBack) {
+    const std::string script = "'" + std::string(AMORT_TERMINAL_DRIVER) +
+                               "' throw; echo status=$?; stty -a | grep -o -- '-*icanon'";
+    startPane(80, 25, {"env", "LANG=C.UTF-8", "sh", "-c", script});
+    ASSERT_TRUE(waitFor([&] { return paneDead(); }));
+    const std::string after = wholePane();
+    EXPECT_NE(after.find("status=134"), std::string::npos) << after; // aborted
+    EXPECT_NE(after.find("\nicanon"), std::string::npos) << after;
+    EXPECT_EQ(paneValue("#{alternate_on}"), "0");
+}
+
 TEST_F(RealTerminal, TooSmallATerminalAsksToBeEnlargedUntilResized) {
     start("keys", 80, 25);
     tmux({"resize-window", "-t", "t", "-x", "60", "-y", "20"});

@@ -3,6 +3,7 @@
 //   keys  shows the code of every key it gets (code 0 keys as "0:scan"); 'q' ends in order
 //   poll  polls for keys in a loop, as the program's key waits do
 //   line  asks for lines of text, as the program's questions do
+//   throw lets an exception nobody catches end the process once the screen is drawn
 // Ctrl-C ends every mode with the break report; SIGTERM and SIGHUP with the orderly end.
 #include "console/Console.h"
 #include "console/CursesTerminal.h"
@@ -25,6 +26,9 @@ constexpr int LIGHT_RED = 12;
 constexpr int BLINKING_WHITE = 31;
 constexpr int BOX_WIDTH = 20;
 constexpr int BREAK_CODE = 3;
+
+// Not a std::exception, so that main lets it through.
+struct UncaughtEnd {};
 
 Text boxRow(int left, int fill, int right) {
     return joinText(joinText(amort::charText(left), amort::repeatChar(BOX_WIDTH - 2, fill)),
@@ -103,6 +107,10 @@ int run(Console& console, std::string_view mode) {
         }
         if (mode == "line") {
             return readLines(console);
+        }
+        if (mode == "throw") {
+            console.pollKey(); // shows the screen
+            throw UncaughtEnd{};
         }
         return showKeys(console);
     } catch (const amort::BreakRequested&) {
