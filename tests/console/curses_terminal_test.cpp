@@ -2,6 +2,7 @@
 // server per test), and what it shows is read back with capture-pane and checked cell by cell.
 #include "console/Cp437.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -378,6 +379,23 @@ TEST_F(RealTerminal, TooSmallATerminalAsksToBeEnlargedUntilResized) {
     ASSERT_TRUE(waitFor([&] { return paneRow(7) == "KEYS: 97"; })) << plainPane();
     EXPECT_EQ(plainPane().find("Please enlarge"), std::string::npos);
     expectKnownScreen(colouredPane(), 0, 0);
+}
+
+// Where there is no tone generator, each tone rings the terminal's bell once.
+TEST_F(RealTerminal, EachToneRingsTheBellOnce) {
+    start("keys", 80, 25);
+    char name[] = "/tmp/amort-bell-XXXXXX";
+    const int file = mkstemp(name);
+    ASSERT_GE(file, 0);
+    tmux({"pipe-pane", "-o", "-t", "t", std::string("cat > ") + name});
+    sendKeys({"b", "b"});
+    ASSERT_TRUE(waitFor([&] { return paneRow(7) == "KEYS: 98 98"; })) << paneRow(7);
+    tmux({"pipe-pane", "-t", "t"});
+    std::string written(static_cast<std::size_t>(lseek(file, 0, SEEK_END)), '\0');
+    ASSERT_EQ(pread(file, written.data(), written.size(), 0), static_cast<ssize_t>(written.size()));
+    close(file);
+    unlink(name);
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\a'), 2);
 }
 
 // A waiting program writes nothing: every byte the driver sends while it polls is counted.

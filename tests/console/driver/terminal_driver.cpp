@@ -1,6 +1,7 @@
 // A small program for the end-to-end tests of the real terminal and for scripts/measure-idle:
 // it draws a known screen through the console and the real back end, then, by mode,
-//   keys  shows the code of every key it gets (code 0 keys as "0:scan"); 'q' ends in order
+//   keys  shows the code of every key it gets (code 0 keys as "0:scan"); 'q' ends in order,
+//         'b' sounds the beep
 //   poll  polls for keys in a loop, as the program's key waits do
 //   line  asks for lines of text, as the program's questions do
 //   throw lets an exception nobody catches end the process once the screen is drawn
@@ -78,6 +79,9 @@ int showKeys(Console& console) {
             console.setColours(7, 0, 0);
             console.clearScreen();
             return console.endProgram();
+        }
+        if (key.code == 'b') {
+            console.soundBeep();
         }
         console.writeText(keyCode(key));
     }
