@@ -12,8 +12,8 @@ namespace amort {
 namespace {
 
 constexpr double log10Of2 = 0.301029995663981195;
-// The exponent byte of the values from 1 up to 2: the value is M * 2^(E - significandBias) for
-// the 24-bit significand M.
+// A Real with exponent byte E and 24-bit significand M is M * 2^(E - significandBias); E = 128
+// holds the values from 0.5 up to 1.
 constexpr int exponentBias = 128;
 constexpr int significandBits = 24;
 constexpr int significandBias = exponentBias + significandBits;

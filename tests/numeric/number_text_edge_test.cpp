@@ -1,3 +1,4 @@
+#include "numeric/DecimalDigits.h"
 #include "numeric/NumberText.h"
 #include "numeric/Real.h"
 
@@ -42,6 +43,8 @@ TEST(NumberToText, WritesTheSignThenUpToSevenSignificantDigits) {
         {nearest(100), " 100"},
         {nearest(-0.000123), "-.000123"},
         {nearest(1.5e20), " 1.5E+20"},
+        {nearest(0x1p100), " 1.267651E+30"},  // 1.2676506002e30, scaled exactly
+        {nearest(0x1p-100), " 7.888609E-31"}, // 7.8886090522e-31, scaled exactly
     };
     for (const auto& c : cases) {
         EXPECT_EQ(numberToText(c.value).bytes(), c.expected) << c.expected;
@@ -72,9 +75,28 @@ TEST(FormatAmount, FillsThePictureOfSixPlacesAndTwoDecimals) {
         {nearest(0.0001), "     0.00"}, // far below a cent: the digits stay as they are
         {nearest(-99999.99), "-99999.99"},
         {nearest(1e38), "% 10000.00E+34"},
+        {nearest(0x1p100), "% 12676.51E+26"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(formatAmount(c.value).bytes(), c.expected) << c.expected;
+    }
+}
+
+TEST(DecimalScale, BringsEveryBinadeToEightOrNineDigits) {
+    struct ScaleCase {
+        int firstExponentByte;
+        int lastExponentByte;
+        int scale;
+    };
+    const ScaleCase cases[] = {
+        {1, 1, 46},    {119, 119, 11}, {120, 123, 10}, {124, 126, 9},  {127, 129, 8},
+        {130, 133, 7}, {134, 136, 6},  {137, 139, 5},  {140, 143, 4},  {144, 146, 3},
+        {147, 149, 2}, {150, 152, 1},  {153, 156, 0},  {157, 159, -1}, {255, 255, -30},
+    };
+    for (const auto& c : cases) {
+        for (int e = c.firstExponentByte; e <= c.lastExponentByte; ++e) {
+            EXPECT_EQ(decimalScale(e), c.scale) << "exponent byte " << e;
+        }
     }
 }
 

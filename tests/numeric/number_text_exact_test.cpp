@@ -58,9 +58,13 @@ ReferenceDigits referenceDigits(Real x) {
                                       (std::uint32_t{bytes[1]} << 8) | bytes[0];
     const int exponentByte = bytes[3];
     const int binaryExponent = exponentByte - 152;
+    // From the bottom of the binade, 2^(E - 129): the smallest t that brings it to 2^24 or more.
     int scale = 0;
     while (153 - exponentByte > 0 && power(10, scale) < (Wide{1} << (153 - exponentByte))) {
         ++scale;
+    }
+    while (exponentByte - 153 > 0 && power(10, 1 - scale) <= (Wide{1} << (exponentByte - 153))) {
+        --scale;
     }
     // The exact value as X * 10^decimalExponent.
     Wide exact = significand;
@@ -152,23 +156,41 @@ std::string referenceFreeForm(Real x) {
     return text;
 }
 
+Real randomReal(std::mt19937_64& random, int firstExponentByte, int lastExponentByte) {
+    const auto bits = static_cast<std::uint32_t>(random());
+    const auto exponentByte = static_cast<std::uint8_t>(
+        std::uniform_int_distribution<int>(firstExponentByte, lastExponentByte)(random));
+    return Real::fromBytes({static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
+                            static_cast<std::uint8_t>(bits >> 16), exponentByte});
+}
+
 TEST(NumberTextExact, RandomRealsOfExactScaleMatchTheExactDecimalReference) {
     std::mt19937_64 random(19860407);
-    std::uniform_int_distribution<int> exponentBytes(120, 156);
-    std::uniform_int_distribution<std::uint32_t> lowBits(0, 0xFFFFFFU);
     int mismatches = 0;
     for (int i = 0; i < randomRealCount && mismatches < 10; ++i) {
-        const std::uint32_t bits = lowBits(random);
-        const Real x =
-            Real::fromBytes({static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
-                             static_cast<std::uint8_t>(bits >> 16),
-                             static_cast<std::uint8_t>(exponentBytes(random))});
+        const Real x = randomReal(random, 120, 156); // scales 10 down to 0
         const std::string amount = formatAmount(x).bytes();
         const std::string free = numberToText(x).bytes();
         if (amount != referenceAmount(x) || free != referenceFreeForm(x)) {
             ++mismatches;
             ADD_FAILURE() << x.toDouble() << ": \"" << amount << "\" \"" << free
                           << "\", expected \"" << referenceAmount(x) << "\" \""
+                          << referenceFreeForm(x) << '"';
+        }
+    }
+}
+
+// From 2^28 up the scale is negative and the program still forms the quotient exactly; the
+// exact value of such a Real is a whole number of at most 127 bits, so the reference reaches it.
+TEST(NumberTextExact, LargeRealsMatchTheExactDecimalReference) {
+    std::mt19937_64 random(1987);
+    int mismatches = 0;
+    for (int i = 0; i < randomRealCount / 10 && mismatches < 10; ++i) {
+        const Real x = randomReal(random, 157, 255);
+        const std::string free = numberToText(x).bytes();
+        if (free != referenceFreeForm(x)) {
+            ++mismatches;
+            ADD_FAILURE() << x.toDouble() << ": \"" << free << "\", expected \""
                           << referenceFreeForm(x) << '"';
         }
     }
