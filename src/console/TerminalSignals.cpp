@@ -12,7 +12,8 @@ namespace amort {
 
 namespace {
 
-constexpr std::array<int, 6> HANDLED = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT};
+constexpr std::array<int, TerminalSignals::handledCount> HANDLED = {SIGINT,   SIGTERM, SIGHUP,
+                                                                    SIGWINCH, SIGTSTP, SIGCONT};
 
 // What the handlers may touch: flags of sig_atomic_t and two file descriptors.
 volatile std::sig_atomic_t breakFlag = 0;

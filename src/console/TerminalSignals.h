@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <csignal>
+#include <cstddef>
 
 namespace amort {
 
@@ -16,6 +18,8 @@ namespace amort {
 // the previous ones come back on destruction. One instance at a time.
 class TerminalSignals {
 public:
+    static constexpr std::size_t handledCount = 6;
+
     TerminalSignals();
     ~TerminalSignals();
     TerminalSignals(const TerminalSignals&) = delete;
@@ -40,7 +44,7 @@ public:
     void suspendProcess();
 
 private:
-    struct sigaction previous_[6]{};
+    std::array<struct sigaction, handledCount> previous_{};
 
     void install();
 };

@@ -288,7 +288,9 @@ TEST_F(RealTerminal, DrawsTheScreenWithGlyphsColoursAndCursorAt80x25) {
         SCOPED_TRACE(term);
         useFreshServer(term);
         start("keys", 80, 25, term);
-        expectKnownScreen(colouredPane(), 0, 0);
+        const PaneGrid pane = colouredPane();
+        expectKnownScreen(pane, 0, 0);
+        EXPECT_EQ(pane.at(24).at(79).background, 1); // the terminal's last cell is drawn too
         // After "KEYS:" on row 8: pane column 5, row 7 (0-based), cursor shown.
         EXPECT_EQ(paneValue("#{cursor_x},#{cursor_y},#{cursor_flag}"), "5,7,1");
     }
