@@ -19,7 +19,8 @@ struct ScannedNumber {
 };
 
 // Reads the number at the start of `text`: spacing anywhere, an &-number (&H, &O, &) or a sign,
-// digits with one point, then a type mark or an exponent. Never reads beyond the text. Fault
+// digits with one point, then a type mark or an exponent. Never reads beyond the text, which is
+// the bytes of a Text (at most Text::maxLength, so the counts of digits stay small). Fault
 // overflow for an &-number of more than 16 bits.
 ScannedNumber scanNumber(std::string_view text);
 
