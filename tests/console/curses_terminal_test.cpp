@@ -193,11 +193,17 @@ protected:
 
     // Starts the driver in `mode` under sh, which reports its exit status when it ends; the pane
     // stays after that so that what was left on the terminal can be read.
+    // Without `locale` the driver runs with no locale set at all, as in a bare container.
     void start(const std::string& mode, int columns, int rows,
-               const std::string& term = "tmux-256color") {
+               const std::string& term = "tmux-256color", const std::string& locale = "C.UTF-8") {
         const std::string script =
             "trap : INT; '" + std::string(AMORT_TERMINAL_DRIVER) + "' " + mode + "; echo status=$?";
-        startPane(columns, rows, {"env", "LANG=C.UTF-8", "TERM=" + term, "sh", "-c", script});
+        std::vector<std::string> command = {"env", "-u", "LC_ALL", "-u", "LC_CTYPE", "-u", "LANG"};
+        if (!locale.empty()) {
+            command.push_back("LANG=" + locale);
+        }
+        command.insert(command.end(), {"TERM=" + term, "sh", "-c", script});
+        startPane(columns, rows, command);
         ASSERT_TRUE(waitFor([&] { return plainPane().find("KEYS:") != std::string::npos; }))
             << plainPane();
     }
@@ -297,7 +303,7 @@ TEST_F(RealTerminal, DrawsTheScreenWithGlyphsColoursAndCursorAt80x25) {
 }
 
 TEST_F(RealTerminal, CentresTheScreenWithTheBorderColourAroundItAt100x30) {
-    start("keys", 100, 30);
+    start("keys", 100, 30, "tmux-256color", "");
     const PaneGrid pane = colouredPane();
     expectKnownScreen(pane, 2, 10);
     for (const auto& [row, column] : {std::pair{0, 0}, {1, 50}, {15, 5}, {15, 95}, {29, 99}}) {
