@@ -104,11 +104,11 @@ bool hasAlternateScreen() {
     return enter != nullptr && enter != reinterpret_cast<const char*>(-1) && *enter != '\0';
 }
 
-// An exception nobody catches ends the process without running destructors: the terminal is
-// given back here, or the user's shell would be left in full-screen mode without echo.
 // The handler in force before ours, which still reports the exception.
 std::terminate_handler previousTerminate = nullptr;
 
+// An exception nobody catches ends the process without running destructors: the terminal is
+// given back here, or the user's shell would be left in full-screen mode without echo.
 [[noreturn]] void restoreOnTerminate() {
     if (isendwin() == FALSE) {
         endwin();
@@ -148,7 +148,7 @@ CursesDisplay::CursesDisplay() : curses_(std::make_unique<Curses>()) {
         throw std::runtime_error(UNKNOWN_TERMINAL);
     }
     previousTerminate = std::set_terminate(restoreOnTerminate);
-    // Keys are read and decoded by the terminal itself, from the raw bytes; curses only draws.
+    // Keys are read raw and decoded by our own KeyDecoder; curses only draws.
     // cbreak keeps the interrupt and suspend characters, so Ctrl-C and Ctrl-Z stay signals.
     cbreak();
     noecho();
@@ -162,9 +162,6 @@ CursesDisplay::CursesDisplay() : curses_(std::make_unique<Curses>()) {
 }
 
 CursesDisplay::~CursesDisplay() {
-    if (curses_->screen == nullptr) {
-        return;
-    }
     std::set_terminate(previousTerminate);
     if (!closed_) {
         endwin();
