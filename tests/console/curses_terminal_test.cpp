@@ -325,6 +325,26 @@ TEST_F(RealTerminal, KeysArriveAsPcCodes) {
     EXPECT_TRUE(waitFor([&] { return paneRow(7) == expected; })) << paneRow(7);
 }
 
+// Broken UTF-8, unknown sequences and a flood of keys must neither stop nor kill the program.
+TEST_F(RealTerminal, GarbageAndFloodsOfKeysAreSurvived) {
+    start("keys", 80, 25);
+    tmux(
+        {"send-keys", "-t", "t", "-H", "ff", "fe", "c3", "28", "1b", "5b", "3f", "31", "7e", "80"});
+    tmux({"send-keys", "-t", "t", "-l", std::string(3000, 'x')});
+    sendKeys({"z"});
+    ASSERT_TRUE(waitFor([&] {
+        const std::string pane = plainPane();
+        return pane.find(" 122") != std::string::npos;
+    })) << plainPane();
+    EXPECT_FALSE(paneDead());
+    // Only the 'x's and the 'z' came through, "(" being the one readable byte of the garbage.
+    const std::string pane = plainPane();
+    EXPECT_EQ(pane.find("0:"), std::string::npos) << pane;
+    sendKeys({"C-c"});
+    ASSERT_TRUE(waitFor([&] { return paneDead(); }));
+    EXPECT_NE(wholePane().find("status=130"), std::string::npos);
+}
+
 TEST_F(RealTerminal, CtrlCEndsWithTheBreakReportLeftReadableAndStatus130) {
     start("keys", 80, 25);
     sendKeys({"C-c"});
