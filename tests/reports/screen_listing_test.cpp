@@ -161,6 +161,36 @@ TEST_F(ScreenListingTest, TwentyFourPaymentsPauseOnceAndTotalEachPeriodApart) {
     EXPECT_EQ(endTones(), 3);
 }
 
+TEST_F(ScreenListingTest, ACountThatIsNotWholeMarksNoRowAsLastAndDrawsNoRuleAfterIt) {
+    SampleLoan sample(5000, 0.18, 2.55); // about 30.6 payments: 30 rows
+    terminal.pressKey(ordinaryKey(' ')).pressKey(ordinaryKey(' '));
+    EXPECT_EQ(list(sample), ListingEnd::completed);
+    EXPECT_EQ(terminal.screensAtKeys.size(), 2U);
+    EXPECT_EQ(at(screen(), 11, 1, 4), "  30");
+    EXPECT_TRUE(paintedIn(screen(), 11, 1, 77, attribute(testColours.white, testColours.blue)));
+    EXPECT_EQ(trimmed(screen(), 12), "") << "no rule, no totals";
+    EXPECT_EQ(trimmed(screen(), 13), "");
+    EXPECT_EQ(endTones(), 3);
+}
+
+TEST_F(ScreenListingTest, AFullLastPeriodOfACountNotWholePausesAndShowsAnEmptyPage) {
+    SampleLoan sample(5000, 0.18, 2.01); // about 24.1 payments: 24 rows, none of them last
+    terminal.pressKey(ordinaryKey(' ')).pressKey(ordinaryKey(' '));
+    EXPECT_EQ(list(sample), ListingEnd::completed);
+    EXPECT_EQ(terminal.screensAtKeys.size(), 2U) << "a pause after row 24 too";
+    EXPECT_EQ(at(screen(), 1, 1, 19), "AMOUNT OF LOAN  -> ");
+    expectHeadings(screen());
+    EXPECT_EQ(trimmed(screen(), 6), "") << "no rows under the headings";
+    EXPECT_EQ(endTones(), 3);
+}
+
+TEST_F(ScreenListingTest, ABreakAtAPauseCountsAsAKey) {
+    SampleLoan sample(1000, 0.12, 2);
+    terminal.pressBreak();
+    EXPECT_EQ(list(sample), ListingEnd::completed);
+    EXPECT_EQ(endTones(), 3);
+}
+
 struct PauseKeyCase {
     const char* name;
     Key key;
