@@ -1,6 +1,7 @@
 #include "console/Console.h"
 #include "console/MemoryPrinterPort.h"
 #include "console/PrinterChannel.h"
+#include "engine/LoanSamples.h"
 #include "entry/LoanEntry.h"
 #include "numeric/Step.h"
 #include "reports/report_fixture.h"
@@ -213,13 +214,7 @@ TEST_F(LoanEntryTest, AMonthTooLargeToConvertIsTheFatalErrorOfStep400) {
     answerTerms();
     answer("1E39");
     enterLoanTerms(desk);
-    try {
-        enterFirstPaymentDate(desk);
-        FAIL() << "the month converted";
-    } catch (const FatalError& error) {
-        EXPECT_EQ(error.kind, FaultKind::overflow);
-        EXPECT_EQ(error.step, 400);
-    }
+    test::expectFatalError([&] { enterFirstPaymentDate(desk); }, FaultKind::overflow, 400);
 }
 
 struct YearCase {
@@ -275,13 +270,8 @@ TEST_F(LoanEntryTest, APrinterThatIsNotThereFailsAtTheSetUpStep) {
     PrinterChannel noPrinter(nullptr);
     LoanEntryDesk noPrinterDesk{console, noPrinter, testColours, terms, working};
     answer("Y");
-    try {
-        choosePrinter(noPrinterDesk);
-        FAIL() << "the set-up went out";
-    } catch (const FatalError& error) {
-        EXPECT_EQ(error.kind, FaultKind::deviceUnavailable);
-        EXPECT_EQ(error.step, 470);
-    }
+    test::expectFatalError([&] { choosePrinter(noPrinterDesk); }, FaultKind::deviceUnavailable,
+                           470);
 }
 
 } // namespace

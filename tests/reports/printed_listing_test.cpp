@@ -1,6 +1,7 @@
 #include "console/Console.h"
 #include "console/MemoryPrinterPort.h"
 #include "console/PrinterChannel.h"
+#include "engine/LoanSamples.h"
 #include "numeric/Step.h"
 #include "reports/PrintedListing.h"
 #include "reports/report_fixture.h"
@@ -146,13 +147,7 @@ class PrintedListingFault : public testing::TestWithParam<RowFaultCase> {};
 TEST_P(PrintedListingFault, NamesThePartOfThePageThatWasPrinting) {
     PrintedLoan loan(5);
     loan.port.failAfter(GetParam().bytesTaken, PortStatus::failed);
-    try {
-        loan.print();
-        FAIL() << "the listing printed to its end";
-    } catch (const FatalError& error) {
-        EXPECT_EQ(error.kind, FaultKind::deviceFault);
-        EXPECT_EQ(error.step, GetParam().step);
-    }
+    test::expectFatalError([&] { loan.print(); }, FaultKind::deviceFault, GetParam().step);
     EXPECT_EQ(loan.port.bytes().size(), GetParam().bytesTaken) << "what was sent stays sent";
 }
 

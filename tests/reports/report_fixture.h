@@ -3,6 +3,7 @@
 #include "console/ColourScheme.h"
 #include "console/HeadlessTerminal.h"
 #include "console/TextScreen.h"
+#include "engine/LoanSamples.h"
 #include "engine/Payment.h"
 #include "entry/LoanTerms.h"
 #include "numeric/NumberText.h"
@@ -81,14 +82,7 @@ struct SampleLoan {
     LoanWorkingValues working;
 
     SampleLoan(double amount, double annualRate, double termYears) {
-        terms.amount = realFromDouble(amount);
-        terms.annualRate = realFromDouble(annualRate);
-        terms.termYears = realFromDouble(termYears);
-        terms.monthAnswer = "1";
-        terms.firstMonth = Real::exact(1);
-        terms.monthPosition = Real::exact(1);
-        terms.yearAnswer = "1986";
-        terms.firstYear = Real::exact(1986);
+        terms = test::loanOf(amount, annualRate, termYears);
         payment = computePayment(terms);
     }
 };

@@ -1,6 +1,7 @@
 #include "console/Console.h"
 #include "console/MemoryPrinterPort.h"
 #include "console/PrinterChannel.h"
+#include "engine/LoanSamples.h"
 #include "numeric/Step.h"
 #include "reports/Summary.h"
 #include "reports/report_fixture.h"
@@ -91,13 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, SummaryFreeFigures,
 TEST_F(ScreenSummaryTest, ARateTooLargeForItsPercentFailsAtStep1280AfterTheAmount) {
     SampleLoan sample(1000, 0.12, 1);
     sample.terms.annualRate = realFromDouble(1e37);
-    try {
-        show(sample);
-        FAIL() << "the rate figure did not overflow";
-    } catch (const FatalError& error) {
-        EXPECT_EQ(error.kind, FaultKind::overflow);
-        EXPECT_EQ(error.step, 1280);
-    }
+    test::expectFatalError([&] { show(sample); }, FaultKind::overflow, 1280);
     // What came before the rate figure was written before it failed.
     EXPECT_EQ(trimmed(console.screen(), 1),
               "AMOUNT OF LOAN  ->   1000.00" + std::string(21, ' ') + "INTEREST RATE   ->");
@@ -129,13 +124,11 @@ TEST_P(PrintedSummaryFault, NamesTheStepThatWasPrinting) {
     port.failAfter(GetParam().bytesTaken, PortStatus::outOfPaper);
     PrinterChannel printer(&port);
     SampleLoan sample(1000, 0.12, 1);
-    try {
-        printLoanSummary(printer, {sample.terms, sample.payment, sample.working});
-        FAIL() << "the summary printed to its end";
-    } catch (const FatalError& error) {
-        EXPECT_EQ(error.kind, FaultKind::outOfPaper);
-        EXPECT_EQ(error.step, GetParam().step);
-    }
+    test::expectFatalError(
+        [&] {
+            printLoanSummary(printer, {sample.terms, sample.payment, sample.working});
+        },
+        FaultKind::outOfPaper, GetParam().step);
     EXPECT_EQ(port.bytes(), printedSummary.substr(0, GetParam().bytesTaken));
 }
 
@@ -154,13 +147,11 @@ TEST(PrintedSummary, ARateTooLargeFailsAtStep540) {
     PrinterChannel printer(&port);
     SampleLoan sample(1000, 0.12, 1);
     sample.terms.annualRate = realFromDouble(1e37);
-    try {
-        printLoanSummary(printer, {sample.terms, sample.payment, sample.working});
-        FAIL() << "the rate figure did not overflow";
-    } catch (const FatalError& error) {
-        EXPECT_EQ(error.kind, FaultKind::overflow);
-        EXPECT_EQ(error.step, 540);
-    }
+    test::expectFatalError(
+        [&] {
+            printLoanSummary(printer, {sample.terms, sample.payment, sample.working});
+        },
+        FaultKind::overflow, 540);
 }
 
 } // namespace
