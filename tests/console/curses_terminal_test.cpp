@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -256,6 +258,15 @@ protected:
         return condition();
     }
 
+    // The driver is the only child of the pane's shell.
+    pid_t driverPid() {
+        const std::string shell = paneValue("#{pane_pid}");
+        std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+        pid_t pid = 0;
+        children >> pid;
+        return pid;
+    }
+
     bool paneDead() { return paneValue("#{pane_dead}") == "1"; }
 };
 
@@ -355,16 +366,20 @@ TEST_F(RealTerminal, CtrlCEndsWithTheBreakReportLeftReadableAndStatus130) {
     EXPECT_NE(after.find(glyphs("\xc9\xcd\xcd")), std::string::npos) << after;
 }
 
-TEST_F(RealTerminal, SigtermEndsInOrderAndLeavesACleanTerminal) {
-    start("keys", 80, 25);
-    const std::string pid = tmux({"list-panes", "-t", "t", "-F", "#{pane_pid}"}).output;
-    // The driver is the shell's child.
-    runProgram({"pkill", "-TERM", "-P", pid.substr(0, pid.find('\n'))});
-    ASSERT_TRUE(waitFor([&] { return paneDead(); }));
-    const std::string after = wholePane();
-    EXPECT_NE(after.find("status=0"), std::string::npos) << after;
-    EXPECT_EQ(after.find(glyphs("\xc9")), std::string::npos) << after;
-    EXPECT_EQ(after.find("KEYS:"), std::string::npos) << after;
+TEST_F(RealTerminal, SigtermAndSighupEndInOrderAndLeaveACleanTerminal) {
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        useFreshServer(std::to_string(signal));
+        start("keys", 80, 25);
+        const pid_t driver = driverPid();
+        ASSERT_GT(driver, 0);
+        kill(driver, signal);
+        ASSERT_TRUE(waitFor([&] { return paneDead(); }));
+        const std::string after = wholePane();
+        EXPECT_NE(after.find("status=0"), std::string::npos) << after;
+        EXPECT_EQ(after.find(glyphs("\xc9")), std::string::npos) << after;
+        EXPECT_EQ(after.find("KEYS:"), std::string::npos) << after;
+    }
 }
 
 // Ctrl-Z needs a shell with job control to stop the program and bring it back.
