@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <cmath>
 #include <compare>
 #include <cstdint>
 
@@ -32,37 +34,163 @@ private:
     double value_ = 0.0;
 
     friend Real roundToReal(double exact);
+    friend Real roundOutsideFloatRange(double exact);
 };
 
 // The one rounding step: the Real nearest to `exact` (ties to even), zero for a nonzero magnitude
 // below 2^-128, Fault overflow from 2^127 up. `exact` must be the exact result of an operation or
-// a value already rounded only in ways that keep rule R (see Real.cpp).
+// a value already rounded only in ways that keep rule R (see below).
 Real roundToReal(double exact);
+// The rounding of the magnitudes a float cannot round by itself: zero, those below 2^-126, and
+// overflow (see Real.cpp).
+Real roundOutsideFloatRange(double exact);
 // The Real nearest to an arbitrary double, by the same rules.
 Real realFromDouble(double value);
 
-Real addReal(Real a, Real b);
-Real subtractReal(Real a, Real b);
-Real multiplyReal(Real a, Real b);
-Real divideReal(Real a, Real b);
 Real powerReal(Real base, Real exponent);
 Real log2Real(Real x);
 Real exp2Real(Real z);
-Real floorReal(Real x);
-Real truncateReal(Real x);
 std::int16_t nearestWhole(Real x);
 Real wholeToReal(std::int16_t n);
 Real longToReal(const LongReal& value);
 
 enum class Order { less, equal, greater };
-Order compareReal(Real a, Real b);
-bool isNonZero(Real x);
 
-inline Real operator+(Real a, Real b) { return addReal(a, b); }
-inline Real operator-(Real a, Real b) { return subtractReal(a, b); }
-inline Real operator*(Real a, Real b) { return multiplyReal(a, b); }
-inline Real operator/(Real a, Real b) { return divideReal(a, b); }
-inline bool operator==(Real a, Real b) { return compareReal(a, b) == Order::equal; }
+// The operations of the engine's inner loops are defined here, so that they inline there: a
+// schedule spends most of its time in them.
+
+// The exact double -> float conversion of the hardware (SSE on x86-64, to nearest, ties to even)
+// is rule R for every magnitude from 2^-126 up. The callers hand in exact values (a sum of at
+// most 49 bits, a product of 48 bits) or a double quotient, whose single rounding to 53 bits
+// cannot change the rounding to 24 bits that follows (53 >= 2 * 24 + 2).
+inline Real roundToReal(double exact) {
+    constexpr double smallestNormalFloat = 0x1p-126;
+    constexpr double overflowMagnitude = 0x1p127;
+    if (std::fabs(exact) >= smallestNormalFloat) {
+        const double rounded = static_cast<double>(static_cast<float>(exact));
+        if (std::fabs(rounded) < overflowMagnitude) {
+            return Real(rounded);
+        }
+    }
+    return roundOutsideFloatRange(exact);
+}
+
+namespace realDetail {
+
+// The biased exponent field of the double holding a Real. It differs from the exponent byte by a
+// constant for every nonzero Real, and is 0 for zero, which is far from every nonzero Real; the
+// sum with a zero is the other operand either way, so the far-operand rule may treat zero as far.
+inline int exponentField(Real x) {
+    constexpr int fieldShift = 52;
+    constexpr std::uint64_t fieldMask = 0x7FF;
+    return static_cast<int>((std::bit_cast<std::uint64_t>(x.toDouble()) >> fieldShift) & fieldMask);
+}
+
+// Of two operands whose exponent bytes differ by more than 24 the sum is the operand of larger
+// magnitude, unchanged: the far smaller one is dropped before any rounding.
+inline bool areFar(Real a, Real b) {
+    constexpr int farExponentDistance = 24;
+    const int distance = exponentField(a) - exponentField(b);
+    return distance > farExponentDistance || distance < -farExponentDistance;
+}
+
+inline Real largerOfFar(Real a, Real b) {
+    return exponentField(a) > exponentField(b) ? a : b;
+}
+
+inline Real negate(Real x) {
+    return Real::exact(x.toDouble() == 0.0 ? 0.0 : -x.toDouble());
+}
+
+[[noreturn]] void throwDivisionByZero();
+
+// A whole-number result is exactly a double, but may be -0.0, which is not a value the program
+// stores.
+inline Real wholeResult(double whole) {
+    return Real::exact(whole == 0.0 ? 0.0 : whole);
+}
+
+// From 2^23 up every Real is a whole number; below, its whole part fits any 64-bit integer.
+constexpr double firstAlwaysWhole = 0x1p23;
+
+} // namespace realDetail
+
+inline Real addReal(Real a, Real b) {
+    if (realDetail::areFar(a, b)) {
+        return realDetail::largerOfFar(a, b);
+    }
+    return roundToReal(a.toDouble() + b.toDouble());
+}
+
+inline Real subtractReal(Real a, Real b) {
+    if (realDetail::areFar(a, b)) {
+        return realDetail::largerOfFar(a, realDetail::negate(b));
+    }
+    return roundToReal(a.toDouble() - b.toDouble());
+}
+
+inline Real multiplyReal(Real a, Real b) {
+    return roundToReal(a.toDouble() * b.toDouble());
+}
+
+inline Real divideReal(Real a, Real b) {
+    if (b.toDouble() == 0.0) {
+        realDetail::throwDivisionByZero();
+    }
+    return roundToReal(a.toDouble() / b.toDouble());
+}
+
+// Cut through a 64-bit integer rather than std::trunc / std::floor, which are library calls on
+// the baseline x86-64 instruction set.
+inline Real truncateReal(Real x) {
+    const double value = x.toDouble();
+    if (!(std::fabs(value) < realDetail::firstAlwaysWhole)) {
+        return x;
+    }
+    return realDetail::wholeResult(static_cast<double>(static_cast<std::int64_t>(value)));
+}
+
+inline Real floorReal(Real x) {
+    const double value = x.toDouble();
+    if (!(std::fabs(value) < realDetail::firstAlwaysWhole)) {
+        return x;
+    }
+    double whole = static_cast<double>(static_cast<std::int64_t>(value));
+    if (whole > value) {
+        whole -= 1.0;
+    }
+    return realDetail::wholeResult(whole);
+}
+
+inline Order compareReal(Real a, Real b) {
+    if (a.toDouble() < b.toDouble()) {
+        return Order::less;
+    }
+    if (a.toDouble() > b.toDouble()) {
+        return Order::greater;
+    }
+    return Order::equal;
+}
+
+inline bool isNonZero(Real x) {
+    return x.toDouble() != 0.0;
+}
+
+inline Real operator+(Real a, Real b) {
+    return addReal(a, b);
+}
+inline Real operator-(Real a, Real b) {
+    return subtractReal(a, b);
+}
+inline Real operator*(Real a, Real b) {
+    return multiplyReal(a, b);
+}
+inline Real operator/(Real a, Real b) {
+    return divideReal(a, b);
+}
+inline bool operator==(Real a, Real b) {
+    return compareReal(a, b) == Order::equal;
+}
 inline std::partial_ordering operator<=>(Real a, Real b) {
     switch (compareReal(a, b)) {
     case Order::less:
