@@ -66,7 +66,9 @@ enum class Order { less, equal, greater };
 inline Real roundToReal(double exact) {
     constexpr double smallestNormalFloat = 0x1p-126;
     constexpr double overflowMagnitude = 0x1p127;
-    if (std::fabs(exact) >= smallestNormalFloat) {
+    // Only magnitudes a float can hold are converted: converting a larger one is undefined.
+    const double magnitude = std::fabs(exact);
+    if (magnitude >= smallestNormalFloat && magnitude < overflowMagnitude) {
         const double rounded = static_cast<double>(static_cast<float>(exact));
         if (std::fabs(rounded) < overflowMagnitude) {
             return Real(rounded);
