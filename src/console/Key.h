@@ -14,7 +14,11 @@ struct Key {
     friend bool operator==(const Key&, const Key&) = default;
 };
 
-constexpr Key ordinaryKey(std::uint8_t code) { return Key{code, 0}; }
-constexpr Key extendedKey(std::uint8_t scan) { return Key{0, scan}; }
+constexpr Key ordinaryKey(std::uint8_t code) {
+    return Key{code, 0};
+}
+constexpr Key extendedKey(std::uint8_t scan) {
+    return Key{0, scan};
+}
 
 } // namespace amort

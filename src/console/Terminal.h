@@ -1,11 +1,11 @@
 #pragma once
 
-#include <chrono>
-#include <optional>
-
 #include "console/Key.h"
 #include "console/TextScreen.h"
 #include "numeric/Today.h"
+
+#include <chrono>
+#include <optional>
 
 namespace amort {
 

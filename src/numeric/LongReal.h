@@ -1,9 +1,9 @@
 #pragma once
 
+#include "numeric/Real.h"
+
 #include <array>
 #include <cstdint>
-
-#include "numeric/Real.h"
 
 namespace amort {
 
@@ -28,7 +28,7 @@ public:
 
 private:
     bool negative_ = false;
-    int exponent_ = 0;            // 0..255
+    int exponent_ = 0;              // 0..255
     std::uint64_t significand_ = 0; // bit 55 set unless zero
 
     friend LongReal makeLongReal(bool negative, int exponent, std::uint64_t significand);

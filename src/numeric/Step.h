@@ -1,8 +1,8 @@
 #pragma once
 
-#include <utility>
-
 #include "numeric/Fault.h"
+
+#include <utility>
 
 namespace amort {
 

@@ -14,8 +14,10 @@ public:
 
     Text() = default;
     // From bytes; longer than maxLength is Fault illegalFunctionCall.
-    Text(std::string_view bytes); // NOLINT(google-explicit-constructor): texts are written as literals
-    Text(const char* bytes) : Text(std::string_view(bytes)) {} // NOLINT(google-explicit-constructor)
+    Text(std::string_view
+             bytes); // NOLINT(google-explicit-constructor): texts are written as literals
+    Text(const char* bytes)
+        : Text(std::string_view(bytes)) {} // NOLINT(google-explicit-constructor)
 
     const std::string& bytes() const { return bytes_; }
     int length() const { return static_cast<int>(bytes_.size()); }
