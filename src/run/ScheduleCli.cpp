@@ -2,6 +2,7 @@
 
 #include "run/LoanOutcome.h"
 #include "run/OrderedBatch.h"
+#include "run/PrinterFormat.h"
 #include "run/ScheduleWriters.h"
 
 #include <array>
@@ -35,10 +36,11 @@ struct OutputFormat {
 };
 
 // The output formats, by the name --format takes.
-const std::array<OutputFormat, 3> outputFormats = {{
+const std::array<OutputFormat, 4> outputFormats = {{
     {"table", makeTableWriter},
     {"csv", makeCsvWriter},
     {"json", makeJsonWriter},
+    {"printer", makePrinterWriter},
 }};
 
 struct Options {

@@ -5,8 +5,8 @@ namespace amort {
 namespace {
 
 constexpr std::string_view helpText =
-    R"help(usage: amort-schedule [--format table|csv|json] AMOUNT RATE YEARS MONTH [YEAR]
-       amort-schedule [--format table|csv|json] [-j N] --batch FILE|-
+    R"help(usage: amort-schedule [--format table|csv|json|printer] AMOUNT RATE YEARS MONTH [YEAR]
+       amort-schedule [--format table|csv|json|printer] [-j N] --batch FILE|-
 
 Computes loan schedules with the same cents as the interactive program.
 
@@ -34,6 +34,10 @@ Options:
                   "amount", "rate", "term", "payment" as the summary shows them,
                   and "rows", an array of objects with the keys of the CSV
                   header after "loan"; every figure a string
+  --format printer  the exact bytes the program sends to the printer for the
+                  loan: the set-up sequence, the summary and the pages of 54
+                  rows with their form feeds, lines ended by CR LF; a loan that
+                  ends before the printer question gives no bytes
   --batch FILE    many loans, one a line: the five answers separated by tabs
                   (four fields: the year is empty, the current year); "-" reads
                   standard input; a carriage return ending a line is dropped;
