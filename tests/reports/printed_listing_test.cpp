@@ -49,7 +49,7 @@ struct PrintedLoan {
     PrinterChannel printer{&port};
 
     explicit PrintedLoan(double termYears) : sample(100000, 0.10, termYears) {}
-    void print() { printListing(printer, {sample.terms, sample.payment, sample.working}); }
+    void print() { printListing(printer, sample.report()); }
 };
 
 struct PagingCase {
@@ -137,12 +137,7 @@ TEST(PrintedListing, PrintsTheRowsAsTheScreenShowsThem) {
     EXPECT_EQ(lastLines[lastLines.size() - 4].substr(51, 9), "     0.00");
 }
 
-struct RowFaultCase {
-    std::size_t bytesTaken;
-    int step;
-};
-
-class PrintedListingFault : public testing::TestWithParam<RowFaultCase> {};
+class PrintedListingFault : public testing::TestWithParam<PrinterFaultCase> {};
 
 TEST_P(PrintedListingFault, NamesThePartOfThePageThatWasPrinting) {
     PrintedLoan loan(5);
@@ -157,11 +152,11 @@ TEST_P(PrintedListingFault, NamesThePartOfThePageThatWasPrinting) {
 // the five empty lines 4506-4515, the headings 4516-4594, rows 55-60 up to 5068, the closing lines
 // from 5069.
 INSTANTIATE_TEST_SUITE_P(Offsets, PrintedListingFault,
-                         testing::Values(RowFaultCase{239, 680}, RowFaultCase{243, 700},
-                                         RowFaultCase{254, 930}, RowFaultCase{300, 930},
-                                         RowFaultCase{316, 760}, RowFaultCase{4505, 770},
-                                         RowFaultCase{4506, 1020}, RowFaultCase{4516, 1040},
-                                         RowFaultCase{5069, 880}));
+                         testing::Values(PrinterFaultCase{239, 680}, PrinterFaultCase{243, 700},
+                                         PrinterFaultCase{254, 930}, PrinterFaultCase{300, 930},
+                                         PrinterFaultCase{316, 760}, PrinterFaultCase{4505, 770},
+                                         PrinterFaultCase{4506, 1020}, PrinterFaultCase{4516, 1040},
+                                         PrinterFaultCase{5069, 880}));
 
 TEST(PrintedSchedule, LeavesTheScreenAloneButForTheEndSignal) {
     HeadlessTerminal terminal;
@@ -171,8 +166,7 @@ TEST(PrintedSchedule, LeavesTheScreenAloneButForTheEndSignal) {
     console.writeText("the loan entry screen");
     const TextScreen before = console.screen();
     PrintedLoan loan(1);
-    printSchedule(loan.printer, console, testColours,
-                  {loan.sample.terms, loan.sample.payment, loan.sample.working});
+    printSchedule(loan.printer, console, testColours, loan.sample.report());
 
     for (int row = 1; row <= TextScreen::rows; ++row) {
         EXPECT_EQ(console.screen().rowText(row), before.rowText(row)) << "row " << row;

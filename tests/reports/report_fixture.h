@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/ColourScheme.h"
+#include "console/Console.h"
 #include "console/HeadlessTerminal.h"
 #include "console/TextScreen.h"
 #include "engine/LoanSamples.h"
@@ -8,6 +9,7 @@
 #include "entry/LoanTerms.h"
 #include "numeric/NumberText.h"
 #include "numeric/Real.h"
+#include "reports/Summary.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -85,6 +87,24 @@ struct SampleLoan {
         terms = test::loanOf(amount, annualRate, termYears);
         payment = computePayment(terms);
     }
+    LoanReport report() { return {terms, payment, working}; }
+};
+
+// A console over a snapshot terminal, white on blue as the loan entry leaves it.
+class ReportScreenTest : public testing::Test {
+protected:
+    SnapshotTerminal terminal;
+    Console console{terminal};
+
+    void SetUp() override {
+        console.setColours(testColours.white, testColours.blue, testColours.blue);
+    }
+};
+
+// A printer that fails at a given byte, and the step whose number the fault must carry.
+struct PrinterFaultCase {
+    std::size_t bytesTaken;
+    int step;
 };
 
 } // namespace amort

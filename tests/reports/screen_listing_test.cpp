@@ -17,17 +17,10 @@ constexpr int endToneHertz = 2500;
 // One clock tick of 1/18.2 s in microseconds, as the console rounds a tone of one tick.
 constexpr Terminal::Micros oneTick{54945};
 
-class ScreenListingTest : public testing::Test {
+class ScreenListingTest : public ReportScreenTest {
 protected:
-    SnapshotTerminal terminal;
-    Console console{terminal};
-
-    void SetUp() override {
-        console.setColours(testColours.white, testColours.blue, testColours.blue);
-    }
-
     ListingEnd list(SampleLoan& sample) {
-        return showSchedule(console, testColours, {sample.terms, sample.payment, sample.working});
+        return showSchedule(console, testColours, sample.report());
     }
     const TextScreen& screen() const { return console.screen(); }
     std::string at(const TextScreen& shown, int row, int column, std::size_t length) const {

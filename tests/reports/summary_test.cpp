@@ -12,17 +12,9 @@
 namespace amort {
 namespace {
 
-class ScreenSummaryTest : public testing::Test {
+class ScreenSummaryTest : public ReportScreenTest {
 protected:
-    HeadlessTerminal terminal;
-    Console console{terminal};
-
-    void SetUp() override {
-        console.setColours(testColours.white, testColours.blue, testColours.blue);
-    }
-    void show(SampleLoan& sample) {
-        showLoanSummary(console, testColours, {sample.terms, sample.payment, sample.working});
-    }
+    void show(SampleLoan& sample) { showLoanSummary(console, testColours, sample.report()); }
     std::string at(int row, int column, std::size_t length) const {
         return textAt(console.screen(), row, column, length);
     }
@@ -108,14 +100,9 @@ TEST(PrintedSummary, IsTheTwoLinesAndOneEmptyLine) {
     MemoryPrinterPort port;
     PrinterChannel printer(&port);
     SampleLoan sample(1000, 0.12, 1);
-    printLoanSummary(printer, {sample.terms, sample.payment, sample.working});
+    printLoanSummary(printer, sample.report());
     EXPECT_EQ(port.bytes(), printedSummary);
 }
-
-struct PrinterFaultCase {
-    std::size_t bytesTaken; // the printer fails at this byte of the summary
-    int step;
-};
 
 class PrintedSummaryFault : public testing::TestWithParam<PrinterFaultCase> {};
 
@@ -124,11 +111,8 @@ TEST_P(PrintedSummaryFault, NamesTheStepThatWasPrinting) {
     port.failAfter(GetParam().bytesTaken, PortStatus::outOfPaper);
     PrinterChannel printer(&port);
     SampleLoan sample(1000, 0.12, 1);
-    test::expectFatalError(
-        [&] {
-            printLoanSummary(printer, {sample.terms, sample.payment, sample.working});
-        },
-        FaultKind::outOfPaper, GetParam().step);
+    test::expectFatalError([&] { printLoanSummary(printer, sample.report()); },
+                           FaultKind::outOfPaper, GetParam().step);
     EXPECT_EQ(port.bytes(), printedSummary.substr(0, GetParam().bytesTaken));
 }
 
@@ -147,11 +131,8 @@ TEST(PrintedSummary, ARateTooLargeFailsAtStep540) {
     PrinterChannel printer(&port);
     SampleLoan sample(1000, 0.12, 1);
     sample.terms.annualRate = realFromDouble(1e37);
-    test::expectFatalError(
-        [&] {
-            printLoanSummary(printer, {sample.terms, sample.payment, sample.working});
-        },
-        FaultKind::overflow, 540);
+    test::expectFatalError([&] { printLoanSummary(printer, sample.report()); }, FaultKind::overflow,
+                           540);
 }
 
 } // namespace
