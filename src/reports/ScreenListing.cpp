@@ -42,10 +42,6 @@ void closePeriod(Console& console, const ColourScheme& colours, const LoanWorkin
     showPeriodTotals(console, working);
 }
 
-bool isEscape(const Text& key) {
-    return key == charText(escapeCode);
-}
-
 } // namespace
 
 ListingEnd showSchedule(Console& console, const ColourScheme& colours, const LoanReport& loan) {
@@ -67,7 +63,7 @@ ListingEnd showSchedule(Console& console, const ColourScheme& colours, const Loa
             closePeriod(console, colours, loan.working);
             loan.working.periodInterest = Real::exact(0);
             loan.working.periodPrincipal = Real::exact(0);
-            if (isEscape(waitForKey(console, colours))) {
+            if (isEscapeKey(waitForKey(console, colours))) {
                 return ListingEnd::abandoned;
             }
             showLoanSummary(console, colours, loan);
@@ -115,6 +111,10 @@ Text waitForKey(Console& console, const ColourScheme& colours) {
             return key;
         }
     }
+}
+
+bool isEscapeKey(const Text& key) {
+    return key == charText(escapeCode);
 }
 
 void endSignal(Console& console, const ColourScheme& colours) {

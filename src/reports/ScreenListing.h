@@ -24,6 +24,8 @@ void showPeriodTotals(Console& console, const LoanWorkingValues& working);
 // Writes the key prompt in yellow at row 23, column 20, again on every empty poll, until a key
 // comes; returns it (one character, or code 0 and the scan code) with white in force.
 Text waitForKey(Console& console, const ColourScheme& colours);
+// Whether a key from waitForKey is Esc, the one character of code 27 (an extended key is not).
+bool isEscapeKey(const Text& key);
 // The end of a schedule: an empty line, yellow, and three short high tones.
 void endSignal(Console& console, const ColourScheme& colours);
 

@@ -12,7 +12,6 @@ namespace {
 constexpr const char* anotherLoanQuestion = "DO YOU WANT ANOTHER LOAN ? (Y/N) ";
 constexpr int questionRow = 23;
 constexpr int questionColumn = 20;
-constexpr int escapeCode = 27;
 
 // The colours of the end of the run, whatever the scheme: light grey on black, black border.
 constexpr int endForeground = 7;
@@ -46,7 +45,7 @@ void runLoans(RunState& run) {
 
 void quitOrContinue(RunState& run) {
     run.console.clearScreen();
-    if (waitForKey(run.console, run.colours) == charText(escapeCode)) {
+    if (isEscapeKey(waitForKey(run.console, run.colours))) {
         endRun(run.console);
     }
 }
