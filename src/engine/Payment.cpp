@@ -16,6 +16,18 @@ const Real monthsPerYear = Real::exact(12);
 const Real centsPerUnit = Real::exact(100);
 const Real half = Real::exact(0.5);
 
+// The last step of the cent rounding, a whole number of cents divided by 100, as a product with
+// the double nearest 0.01, which is several times quicker than a division on the hot path of
+// every schedule row. It gives the same Real: the product lies within 2^-51 of the quotient
+// (relative), while a quotient of a whole Real by 100 is never closer than 2^-32 to a point
+// half-way between two Reals without being one, and is never exactly half-way either (its
+// significand would need the 29 bits of 25 times an odd 25-bit number). A rounding to the
+// nearest Real therefore cannot tell the two apart.
+Real wholeCentsToUnits(Real cents) {
+    constexpr double hundredth = 0.01;
+    return roundToReal(cents.toDouble() * hundredth);
+}
+
 } // namespace
 
 Real roundCents(Real x) {
@@ -23,7 +35,7 @@ Real roundCents(Real x) {
         Real cents = centsPerUnit * x;
         cents = cents + half;
         cents = floorReal(cents);
-        return cents / centsPerUnit;
+        return wholeCentsToUnits(cents);
     });
 }
 

@@ -2,7 +2,9 @@
 #include "engine/Payment.h"
 #include "numeric/Step.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace amort {
 namespace {
@@ -36,6 +38,43 @@ TEST(RoundCents, RoundsAsTheProgramDoes) {
     for (const CentsCase& sample : centsCases) {
         EXPECT_EQ(roundCents(typed(sample.amount)).toDouble(), typed(sample.expected).toDouble())
             << "amount " << sample.amount;
+    }
+}
+
+// roundCents takes its last step, whole cents / 100, as a product with 0.01; the plain division
+// must give the same Real for every amount, at every magnitude.
+Real roundCentsByDivision(Real x) {
+    const Real hundred = Real::exact(100);
+    return floorReal(hundred * x + Real::exact(0.5)) / hundred;
+}
+
+TEST(RoundCents, SameAsDividingByAHundred) {
+#ifdef NDEBUG
+    constexpr std::int64_t wholeCentsChecked = 1 << 24;
+    constexpr int randomChecked = 2'000'000;
+#else
+    constexpr std::int64_t wholeCentsChecked = 1 << 18;
+    constexpr int randomChecked = 50'000;
+#endif
+    for (std::int64_t cents = -wholeCentsChecked; cents <= wholeCentsChecked; ++cents) {
+        const Real amount = Real::exact(static_cast<double>(cents) / 128.0);
+        ASSERT_EQ(roundCents(amount).toBytes(), roundCentsByDivision(amount).toBytes())
+            << static_cast<double>(cents) / 128.0;
+    }
+    std::mt19937_64 random(20261222);
+    std::uniform_int_distribution<std::uint32_t> fraction(0, (1U << 23) - 1);
+    std::uniform_int_distribution<int> exponent(100, 230);
+    for (int i = 0; i < randomChecked; ++i) {
+        const auto byte = [](std::uint32_t value, int shift) {
+            return static_cast<std::uint8_t>(value >> shift);
+        };
+        const std::uint32_t bits = fraction(random);
+        const Real amount =
+            Real::fromBytes({byte(bits, 0), byte(bits, 8),
+                             static_cast<std::uint8_t>(byte(bits, 16) | (i & 1 ? 0x80 : 0)),
+                             static_cast<std::uint8_t>(exponent(random))});
+        ASSERT_EQ(roundCents(amount).toBytes(), roundCentsByDivision(amount).toBytes())
+            << amount.toDouble();
     }
 }
 
