@@ -1,68 +1,26 @@
 // The real terminal back end in a real terminal: the driver program runs inside tmux (a private
 // server per test), and what it shows is read back with capture-pane and checked cell by cell.
 #include "console/Cp437.h"
+#include "support/tmux_session.h"
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace amort {
 namespace {
-
-struct Finished {
-    int status = -1;
-    std::string output;
-};
-
-// Runs a program with an argument vector (no shell), standard input from /dev/null. The output
-// goes through a file, not a pipe: the tmux server that new-session starts keeps the client's
-// descriptors open, so a pipe would never reach its end.
-Finished runProgram(const std::vector<std::string>& arguments) {
-    char name[] = "/tmp/amort-curses-output-XXXXXX";
-    const int output = mkstemp(name);
-    if (output < 0) {
-        return {};
-    }
-    unlink(name);
-    const pid_t child = fork();
-    if (child == 0) {
-        const int nothing = open("/dev/null", O_RDONLY);
-        dup2(nothing, STDIN_FILENO);
-        dup2(output, STDOUT_FILENO);
-        dup2(output, STDERR_FILENO);
-        std::vector<char*> argv;
-        argv.reserve(arguments.size() + 1);
-        for (const auto& argument : arguments) {
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        }
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    Finished finished;
-    finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::array<char, 4096> buffer{};
-    ssize_t count = 0;
-    lseek(output, 0, SEEK_SET);
-    while ((count = read(output, buffer.data(), buffer.size())) > 0) {
-        finished.output.append(buffer.data(), static_cast<std::size_t>(count));
-    }
-    close(output);
-    return finished;
-}
 
 // One cell of the pane as capture-pane -e shows it, with the colours turned back into PC colour
 // numbers (the bright foregrounds as bold or as the bright colours, whichever the terminal used).
@@ -171,26 +129,23 @@ std::string glyphs(const std::string& codes) {
 
 class RealTerminal : public ::testing::Test {
 protected:
-    std::string socket_ = "amort-curses-test-" + std::to_string(getpid()) + "-" +
-                          ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    const std::string firstSocket_ = socket_;
+    const std::string firstSocket_ =
+        "amort-curses-test-" + std::to_string(getpid()) + "-" +
+        ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::optional<TmuxServer> server_{std::in_place, firstSocket_};
 
     void SetUp() override {
-        if (runProgram({"tmux", "-V"}).status != 0) {
+        if (!tmuxInstalled()) {
             GTEST_SKIP() << "tmux is not installed";
         }
     }
-    void TearDown() override { tmux({"kill-server"}); }
 
     // The next start on a server of its own: one just killed may still be going away.
-    void useFreshServer(const std::string& suffix) {
-        tmux({"kill-server"});
-        socket_ = firstSocket_ + "-" + suffix;
-    }
+    void useFreshServer(const std::string& suffix) { server_.emplace(firstSocket_ + "-" + suffix); }
 
-    Finished tmux(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), {"tmux", "-L", socket_, "-f", "/dev/null"});
-        return runProgram(arguments);
+    CommandResult onPane(const std::string& command,
+                         const std::vector<std::string>& arguments = {}) {
+        return server_->onPane(command, arguments);
     }
 
     // Starts the driver in `mode` under sh, which reports its exit status when it ends; the pane
@@ -211,51 +166,34 @@ protected:
     }
 
     void startPane(int columns, int rows, const std::vector<std::string>& command) {
-        std::vector<std::string> arguments = {
-            "new-session",       "-d", "-s", "t", "-x", std::to_string(columns), "-y",
-            std::to_string(rows)};
-        arguments.insert(arguments.end(), command.begin(), command.end());
-        arguments.insert(arguments.end(), {";", "set-option", "-g", "remain-on-exit", "on"});
-        const auto started = tmux(arguments);
-        ASSERT_EQ(started.status, 0) << started.output;
+        const auto started =
+            server_->start({.columns = columns,
+                            .rows = rows,
+                            .command = command,
+                            .alongside = {"set-option", "-g", "remain-on-exit", "on"}});
+        ASSERT_EQ(started.status, 0) << started.errors;
     }
 
-    std::string plainPane() { return tmux({"capture-pane", "-p", "-t", "t"}).output; }
+    std::string plainPane() { return server_->pane(); }
     // The pane with everything scrolled off its top as well.
-    std::string wholePane() { return tmux({"capture-pane", "-p", "-S", "-", "-t", "t"}).output; }
-    PaneGrid colouredPane() {
-        return parseCapture(tmux({"capture-pane", "-e", "-N", "-p", "-t", "t"}).output);
-    }
+    std::string wholePane() { return server_->capture({"-S", "-"}); }
+    PaneGrid colouredPane() { return parseCapture(server_->capture({"-e", "-N"})); }
     std::string paneValue(const std::string& format) {
-        std::string value = tmux({"display-message", "-p", "-t", "t", format}).output;
+        std::string value = server_->format(format);
         while (!value.empty() && value.back() == '\n') {
             value.pop_back();
         }
         return value;
     }
-    void sendKeys(std::vector<std::string> keys) {
-        keys.insert(keys.begin(), {"send-keys", "-t", "t"});
-        tmux(keys);
-    }
+    void sendKeys(const std::vector<std::string>& keys) { server_->sendKeys(keys); }
     std::string paneRow(int row) { // 0-based
-        const std::string pane = plainPane();
-        std::size_t start = 0;
-        for (int i = 0; i < row && start != std::string::npos; ++i) {
-            start = pane.find('\n', start);
-            start = start == std::string::npos ? start : start + 1;
-        }
-        return start == std::string::npos ? "" : pane.substr(start, pane.find('\n', start) - start);
+        const std::vector<std::string> rows = server_->rows();
+        const auto index = static_cast<std::size_t>(row);
+        return index < rows.size() ? rows[index] : "";
     }
 
     static bool waitFor(const std::function<bool()>& condition) {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < giveUp) {
-            if (condition()) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return condition();
+        return waitUntil(condition, std::chrono::seconds(10), std::chrono::milliseconds(20));
     }
 
     // The driver is the only child of the pane's shell.
@@ -339,9 +277,8 @@ TEST_F(RealTerminal, KeysArriveAsPcCodes) {
 // Broken UTF-8, unknown sequences and a flood of keys must neither stop nor kill the program.
 TEST_F(RealTerminal, GarbageAndFloodsOfKeysAreSurvived) {
     start("keys", 80, 25);
-    tmux(
-        {"send-keys", "-t", "t", "-H", "ff", "fe", "c3", "28", "1b", "5b", "3f", "31", "7e", "80"});
-    tmux({"send-keys", "-t", "t", "-l", std::string(3000, 'x')});
+    sendKeys({"-H", "ff", "fe", "c3", "28", "1b", "5b", "3f", "31", "7e", "80"});
+    server_->type(std::string(3000, 'x'));
     sendKeys({"z"});
     ASSERT_TRUE(waitFor([&] {
         const std::string pane = plainPane();
@@ -413,12 +350,12 @@ TEST_F(RealTerminal, UncaughtExceptionStillGivesTheTerminalBack) {
 
 TEST_F(RealTerminal, TooSmallATerminalAsksToBeEnlargedUntilResized) {
     start("keys", 80, 25);
-    tmux({"resize-window", "-t", "t", "-x", "60", "-y", "20"});
+    onPane("resize-window", {"-x", "60", "-y", "20"});
     ASSERT_TRUE(waitFor([&] { return plainPane().find("Please enlarge") != std::string::npos; }))
         << plainPane();
     // What changes meanwhile is shown once the screen is back.
     sendKeys({"a"});
-    tmux({"resize-window", "-t", "t", "-x", "80", "-y", "24"});
+    onPane("resize-window", {"-x", "80", "-y", "24"});
     ASSERT_TRUE(waitFor([&] { return paneRow(7) == "KEYS: 97"; })) << plainPane();
     EXPECT_EQ(plainPane().find("Please enlarge"), std::string::npos);
     expectKnownScreen(colouredPane(), 0, 0);
@@ -430,10 +367,10 @@ TEST_F(RealTerminal, EachToneRingsTheBellOnce) {
     char name[] = "/tmp/amort-bell-XXXXXX";
     const int file = mkstemp(name);
     ASSERT_GE(file, 0);
-    tmux({"pipe-pane", "-o", "-t", "t", std::string("cat > ") + name});
+    onPane("pipe-pane", {"-o", std::string("cat > ") + name});
     sendKeys({"b", "b"});
     ASSERT_TRUE(waitFor([&] { return paneRow(7) == "KEYS: 98 98"; })) << paneRow(7);
-    tmux({"pipe-pane", "-t", "t"});
+    onPane("pipe-pane");
     std::string written(static_cast<std::size_t>(lseek(file, 0, SEEK_END)), '\0');
     ASSERT_EQ(pread(file, written.data(), written.size(), 0), static_cast<ssize_t>(written.size()));
     close(file);
@@ -449,9 +386,9 @@ TEST_F(RealTerminal, WritesNothingWhileWaitingForKeys) {
         char name[] = "/tmp/amort-idle-XXXXXX";
         const int file = mkstemp(name);
         ASSERT_GE(file, 0);
-        tmux({"pipe-pane", "-o", "-t", "t", std::string("cat > ") + name});
+        onPane("pipe-pane", {"-o", std::string("cat > ") + name});
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
-        tmux({"pipe-pane", "-t", "t"});
+        onPane("pipe-pane");
         EXPECT_EQ(lseek(file, 0, SEEK_END), 0) << mode;
         close(file);
         unlink(name);

@@ -1,0 +1,194 @@
+#pragma once
+
+// What the end-to-end tests share: running a program from an argument vector, and a private tmux
+// server (its own socket name, so that nothing else running is touched) with one session whose
+// pane is typed into and read back as text. The server is killed when its object goes.
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace amort {
+
+struct CommandResult {
+    int status = -1;
+    std::string output; // standard output
+    std::string errors; // standard error
+};
+
+// What a program writes goes to files, not pipes: the tmux server that new-session starts keeps
+// the client's descriptors, so a pipe would never reach its end. The files have no name, and
+// close on exec, so that only the program's own standard output and error hold them.
+inline int unnamedFile() {
+    char name[] = "/tmp/amort-command-XXXXXX";
+    const int file = mkostemp(name, O_CLOEXEC);
+    if (file >= 0) {
+        unlink(name);
+    }
+    return file;
+}
+
+// Everything in `file` from its start; the file is closed.
+inline std::string readAndClose(int file) {
+    std::string text;
+    std::array<char, 4096> buffer{};
+    ssize_t count = 0;
+    lseek(file, 0, SEEK_SET);
+    while ((count = read(file, buffer.data(), buffer.size())) > 0) {
+        text.append(buffer.data(), static_cast<std::size_t>(count));
+    }
+    close(file);
+    return text;
+}
+
+// In the child: the program with standard input from /dev/null and the given output and errors.
+[[noreturn]] inline void execute(const std::vector<std::string>& arguments, int output,
+                                 int errors) {
+    const int nothing = open("/dev/null", O_RDONLY);
+    dup2(nothing, STDIN_FILENO);
+    dup2(output, STDOUT_FILENO);
+    dup2(errors, STDERR_FILENO);
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+}
+
+// Runs a program from an argument vector (no shell) to its end.
+inline CommandResult runCommand(const std::vector<std::string>& arguments) {
+    const int output = unnamedFile();
+    const int errors = unnamedFile();
+    const pid_t child = (output < 0 || errors < 0) ? -1 : fork();
+    if (child == 0) {
+        execute(arguments, output, errors);
+    }
+    CommandResult result;
+    if (child > 0) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    result.output = output < 0 ? "" : readAndClose(output);
+    result.errors = errors < 0 ? "" : readAndClose(errors);
+    return result;
+}
+
+inline bool tmuxInstalled() {
+    return runCommand({"tmux", "-V"}).status == 0;
+}
+
+// Asks `condition` every `poll` until it holds; false if it still does not after `limit`.
+inline bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit,
+                      std::chrono::milliseconds poll) {
+    const auto giveUp = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < giveUp) {
+        if (condition()) {
+            return true;
+        }
+        std::this_thread::sleep_for(poll);
+    }
+    return condition();
+}
+
+// The lines of `text`, each without its newline.
+inline std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos;
+         end = text.find('\n', start)) {
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// How the server and its one session are started.
+struct SessionStart {
+    int columns = 80;
+    int rows = 25;
+    std::vector<std::string> command;
+    // tmux commands run in the same call as new-session: in force before the command can end.
+    std::vector<std::string> alongside;
+    // As under CI, where the tmux client has no TERM of its own.
+    bool clientWithoutTerm = false;
+};
+
+// A server of its own per object, on the socket named; its one session is the target of onPane.
+class TmuxServer {
+public:
+    static constexpr const char* session = "e2e";
+
+    explicit TmuxServer(std::string socket) : socket_(std::move(socket)) {}
+    ~TmuxServer() { tmux({"kill-server"}); }
+    TmuxServer(const TmuxServer&) = delete;
+    TmuxServer& operator=(const TmuxServer&) = delete;
+
+    // Starts the server and its session, detached, the client ending once it is up.
+    CommandResult start(const SessionStart& how) const {
+        std::vector<std::string> arguments = {
+            "new-session",           "-d", "-s", session, "-x", std::to_string(how.columns), "-y",
+            std::to_string(how.rows)};
+        arguments.insert(arguments.end(), how.command.begin(), how.command.end());
+        if (!how.alongside.empty()) {
+            arguments.emplace_back(";");
+            arguments.insert(arguments.end(), how.alongside.begin(), how.alongside.end());
+        }
+        return runCommand(withClient(arguments, how.clientWithoutTerm));
+    }
+
+    CommandResult tmux(const std::vector<std::string>& arguments) const {
+        return runCommand(withClient(arguments, false));
+    }
+    // A tmux command aimed at the session's pane.
+    CommandResult onPane(const std::string& command,
+                         const std::vector<std::string>& arguments = {}) const {
+        std::vector<std::string> full = {command, "-t", session};
+        full.insert(full.end(), arguments.begin(), arguments.end());
+        return tmux(full);
+    }
+
+    void sendKeys(const std::vector<std::string>& keys) const { onPane("send-keys", keys); }
+    void type(const std::string& text) const { sendKeys({"-l", text}); }
+
+    // The pane as text; `options` are capture-pane's (-e for colours, -S - for the scrollback).
+    std::string capture(const std::vector<std::string>& options = {}) const {
+        std::vector<std::string> arguments = {"-p"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        return onPane("capture-pane", arguments).output;
+    }
+    std::string pane() const { return capture(); }
+    // The rows of the pane, trailing blanks dropped.
+    std::vector<std::string> rows() const { return linesOf(pane()); }
+    // `variables` (a tmux format) as the pane has them, with tmux's newline after them.
+    std::string format(const std::string& variables) const {
+        return onPane("display-message", {"-p", variables}).output;
+    }
+
+private:
+    std::vector<std::string> withClient(const std::vector<std::string>& arguments,
+                                        bool withoutTerm) const {
+        std::vector<std::string> command;
+        if (withoutTerm) {
+            command = {"env", "-u", "TERM"};
+        }
+        command.insert(command.end(), {"tmux", "-L", socket_, "-f", "/dev/null"});
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return command;
+    }
+
+    std::string socket_;
+};
+
+} // namespace amort
