@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace amort {
@@ -93,6 +94,49 @@ std::unique_ptr<PrinterPort> openPrinterPort(const char* setting, const char* ti
 
 std::unique_ptr<PrinterPort> openPrinterPort(const char* setting) {
     return openPrinterPort(setting, std::getenv(timeoutVariable));
+}
+
+namespace {
+
+// The settings are copied: the port is opened later, when the environment may have changed.
+class DeferredPrinterPort : public PrinterPort {
+public:
+    DeferredPrinterPort(const char* setting, const char* timeoutSetting)
+        : setting_(copyOf(setting)), timeoutSetting_(copyOf(timeoutSetting)) {}
+
+    PortStatus send(std::uint8_t byte) override { return opened().send(byte); }
+    PortStatus finishJob() override {
+        return port_ == nullptr ? PortStatus::taken : port_->finishJob();
+    }
+
+private:
+    static std::optional<std::string> copyOf(const char* text) {
+        return text == nullptr ? std::nullopt : std::optional<std::string>(text);
+    }
+    static const char* pointerTo(const std::optional<std::string>& text) {
+        return text ? text->c_str() : nullptr;
+    }
+
+    PrinterPort& opened() {
+        if (port_ == nullptr) {
+            port_ = openPrinterPort(pointerTo(setting_), pointerTo(timeoutSetting_));
+            if (port_ == nullptr) {
+                port_ = std::make_unique<AbsentPrinterPort>();
+            }
+        }
+        return *port_;
+    }
+
+    std::optional<std::string> setting_;
+    std::optional<std::string> timeoutSetting_;
+    std::unique_ptr<PrinterPort> port_;
+};
+
+} // namespace
+
+std::unique_ptr<PrinterPort> openPrinterPortOnFirstUse(const char* setting,
+                                                       const char* timeoutSetting) {
+    return std::make_unique<DeferredPrinterPort>(setting, timeoutSetting);
 }
 
 } // namespace amort

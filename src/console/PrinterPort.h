@@ -34,6 +34,12 @@ std::unique_ptr<PrinterPort> openPrinterPort(const char* setting);
 // The same with the time-out setting given (its value, or null when unset).
 std::unique_ptr<PrinterPort> openPrinterPort(const char* setting, const char* timeoutSetting);
 
+// The port of openPrinterPort(setting, timeoutSetting), looked up when the first byte is printed
+// rather than at start: asking the spooler for its default destination can take a moment, and
+// most runs print nothing. "none" is then a port whose every byte is unavailable.
+std::unique_ptr<PrinterPort> openPrinterPortOnFirstUse(const char* setting,
+                                                       const char* timeoutSetting);
+
 // The spooler's time-out from its setting: seconds, fractions allowed; 30 s when unset, not a
 // number, not positive or beyond a day.
 std::chrono::milliseconds printerTimeout(const char* timeoutSetting);

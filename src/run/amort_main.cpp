@@ -26,8 +26,8 @@ int main(int argc, char** /*argv*/) {
         return usageStatus;
     }
     try {
-        const std::unique_ptr<amort::PrinterPort> port =
-            amort::openPrinterPort(std::getenv("AMORT_PRINTER"));
+        const std::unique_ptr<amort::PrinterPort> port = amort::openPrinterPortOnFirstUse(
+            std::getenv("AMORT_PRINTER"), std::getenv("AMORT_PRINTER_TIMEOUT"));
         const std::unique_ptr<amort::Terminal> terminal = amort::openRealTerminal();
         return amort::runProgram(*terminal, port.get());
     } catch (const std::exception& error) {

@@ -4,6 +4,7 @@
 #include "numeric/Fault.h"
 #include "printer_test_support.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -195,6 +196,61 @@ TEST(SpoolerSetting, UnsetIsTheSpoolerWithADefaultDestinationElseTheFileHere) {
         const auto* file = dynamic_cast<FilePrinterPort*>(port.get());
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(file->path(), "amort-printout.txt");
+    }
+}
+
+// Runs a test with the current folder and the front of PATH moved to `folder`, and puts both back.
+class MovedEnvironment {
+public:
+    explicit MovedEnvironment(const fs::path& folder)
+        : folder_(fs::current_path()),
+          path_(std::getenv("PATH") == nullptr ? "" : std::getenv("PATH")) {
+        fs::current_path(folder);
+        setenv("PATH", (folder.string() + ":" + path_).c_str(), 1);
+    }
+    ~MovedEnvironment() {
+        fs::current_path(folder_);
+        setenv("PATH", path_.c_str(), 1);
+    }
+    MovedEnvironment(const MovedEnvironment&) = delete;
+    MovedEnvironment& operator=(const MovedEnvironment&) = delete;
+
+private:
+    fs::path folder_;
+    std::string path_;
+};
+
+TEST(SpoolerSetting, PortOnFirstUseAsksTheSpoolerOnlyWhenTheFirstByteIsPrinted) {
+    ScratchFolder folder;
+    const fs::path asked = folder / "asked";
+    const fs::path query = folder / "lpstat";
+    std::ofstream(query) << "#!/bin/sh\ntouch '" << asked.string() << "'\nexit 1\n";
+    fs::permissions(query, fs::perms::owner_all);
+    const MovedEnvironment moved(folder.path());
+
+    const auto port = openPrinterPortOnFirstUse(nullptr, nullptr);
+    EXPECT_EQ(port->finishJob(), PortStatus::taken);
+    EXPECT_FALSE(fs::exists(asked));
+    EXPECT_EQ(port->send('A'), PortStatus::taken);
+    EXPECT_TRUE(fs::exists(asked));
+    EXPECT_EQ(fileContents(folder / "amort-printout.txt"), "A");
+}
+
+TEST(SpoolerSetting, PortOnFirstUseKeepsItsSettingsAndHasNoneAsUnavailable) {
+    ScratchFolder folder;
+    std::string setting = (folder / "out.txt").string();
+    const auto port = openPrinterPortOnFirstUse(setting.c_str(), nullptr);
+    setting = (folder / "elsewhere.txt").string();
+    EXPECT_EQ(port->send('B'), PortStatus::taken);
+    EXPECT_EQ(fileContents(folder / "out.txt"), "B");
+
+    const auto none = openPrinterPortOnFirstUse("none", nullptr);
+    PrinterChannel printer(none.get());
+    try {
+        printer.endLine();
+        ADD_FAILURE() << "no port printed";
+    } catch (const Fault& fault) {
+        EXPECT_EQ(fault.kind, FaultKind::deviceUnavailable);
     }
 }
 
