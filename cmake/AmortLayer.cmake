@@ -1,5 +1,7 @@
-# One static library per layer, from every .cpp in its folder except the *_main.cpp files,
-# which are the executables' entry points.
+# One static library per source folder, from every .cpp in it except the *_main.cpp files, which
+# are the executables' entry points. Sources name headers by their path under src/
+# ("console/printers/PrinterChoice.h"); which folders a folder may include is the table in
+# ARCHITECTURE.md, checked by scripts/check-includes.
 function(amort_layer name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -15,15 +17,32 @@ function(amort_layer name)
   endif()
 endfunction()
 
-# One test executable per folder, from every *_test.cpp in it.
-function(amort_tests name)
+# A program of the project, built into the build tree's bin/ folder.
+function(amort_program name main)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  add_executable(${name} ${main})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+endfunction()
+
+# One test executable per folder, from every *_test.cpp in it. PROGRAMS are the project's
+# programs the tests run: each is built before the tests and its path given to them as
+# AMORT_PROGRAM_<NAME> (upper case, "-" as "_"), e.g. AMORT_PROGRAM_AMORT_SCHEDULE.
+function(amort_tests name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;PROGRAMS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(sources)
     add_executable(${name}_tests ${sources})
-    target_link_libraries(${name}_tests PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main GTest::gmock)
-    target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "AMORT_BUILD_DIR=${PROJECT_BINARY_DIR}")
+    target_link_libraries(${name}_tests PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main)
+    target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
+                               ${PROJECT_SOURCE_DIR}/tests)
+    foreach(program ${ARG_PROGRAMS})
+      string(TOUPPER "${program}" macro)
+      string(REPLACE "-" "_" macro "${macro}")
+      add_dependencies(${name}_tests ${program})
+      target_compile_definitions(${name}_tests PRIVATE
+                                 AMORT_PROGRAM_${macro}="$<TARGET_FILE:${program}>")
+    endforeach()
+    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()

@@ -1,6 +1,6 @@
 // amort: the interactive loan amortization program, full screen in the terminal it runs in.
-#include "console/CursesTerminal.h"
-#include "console/PrinterPort.h"
+#include "console/printers/PrinterChoice.h"
+#include "console/terminal/CursesTerminal.h"
 #include "run/Program.h"
 
 #include <cstdio>

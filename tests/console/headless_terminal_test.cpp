@@ -1,5 +1,5 @@
 #include "console/RunEnd.h"
-#include "headless_fixture.h"
+#include "support/headless_fixture.h"
 
 #include <chrono>
 

@@ -1,5 +1,5 @@
 #include "console/LineEditor.h"
-#include "headless_fixture.h"
+#include "support/headless_fixture.h"
 
 #include <random>
 #include <set>

@@ -1,5 +1,5 @@
 #include "console/TextAnswer.h"
-#include "headless_fixture.h"
+#include "support/headless_fixture.h"
 
 #include <optional>
 #include <string>

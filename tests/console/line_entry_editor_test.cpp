@@ -1,6 +1,6 @@
 #include "console/LineEditor.h"
 #include "console/RunEnd.h"
-#include "headless_fixture.h"
+#include "support/headless_fixture.h"
 
 #include <algorithm>
 #include <string>

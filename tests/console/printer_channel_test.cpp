@@ -1,7 +1,7 @@
 #include "console/MemoryPrinterPort.h"
 #include "console/PrinterChannel.h"
 #include "numeric/Fault.h"
-#include "printer_test_support.h"
+#include "support/printer_test_support.h"
 
 #include <functional>
 #include <gtest/gtest.h>

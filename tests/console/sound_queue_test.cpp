@@ -1,6 +1,6 @@
 #include "console/RunEnd.h"
-#include "headless_fixture.h"
 #include "numeric/Fault.h"
+#include "support/headless_fixture.h"
 
 #include <chrono>
 

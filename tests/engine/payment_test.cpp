@@ -1,6 +1,6 @@
-#include "LoanSamples.h"
 #include "engine/Payment.h"
 #include "numeric/Step.h"
+#include "support/loan_samples.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "LoanSamples.h"
 #include "engine/Schedule.h"
 #include "numeric/Step.h"
+#include "support/loan_samples.h"
 
 #include <gtest/gtest.h>
 #include <random>

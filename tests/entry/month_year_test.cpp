@@ -1,5 +1,5 @@
-#include "engine/LoanSamples.h"
 #include "entry/MonthYear.h"
+#include "support/loan_samples.h"
 
 #include <gtest/gtest.h>
 

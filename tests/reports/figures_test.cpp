@@ -1,7 +1,7 @@
-#include "engine/LoanSamples.h"
 #include "engine/Payment.h"
 #include "numeric/NumberText.h"
 #include "reports/Figures.h"
+#include "support/loan_samples.h"
 
 #include <gtest/gtest.h>
 #include <string>

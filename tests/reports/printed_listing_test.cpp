@@ -1,10 +1,10 @@
 #include "console/Console.h"
 #include "console/MemoryPrinterPort.h"
 #include "console/PrinterChannel.h"
-#include "engine/LoanSamples.h"
 #include "numeric/Step.h"
 #include "reports/PrintedListing.h"
-#include "reports/report_fixture.h"
+#include "support/loan_samples.h"
+#include "support/report_fixture.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,7 +1,7 @@
 #include "console/Console.h"
 #include "console/RunEnd.h"
 #include "reports/ScreenListing.h"
-#include "reports/report_fixture.h"
+#include "support/report_fixture.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,6 +1,6 @@
 // The real program in a real terminal, as a new user meets it: the answers typed key by key,
 // every page of a 30-year schedule paged through, and the terminal it leaves behind.
-#include "run/tmux_session.h"
+#include "support/program_tmux_session.h"
 
 #include <chrono>
 #include <cstdio>
@@ -31,8 +31,8 @@ protected:
         if (!tmuxInstalled()) {
             GTEST_SKIP() << "tmux is not installed";
         }
-        amort_ = (buildFolder() / "src/run/amort").string();
-        schedule_ = (buildFolder() / "src/run/amort-schedule").string();
+        amort_ = AMORT_PROGRAM_AMORT;
+        schedule_ = AMORT_PROGRAM_AMORT_SCHEDULE;
         ASSERT_TRUE(std::filesystem::exists(amort_)) << amort_;
     }
 

@@ -1,7 +1,7 @@
 #include "console/RunEnd.h"
 #include "run/Program.h"
 #include "run/StartUp.h"
-#include "run/run_fixture.h"
+#include "support/run_fixture.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,6 +1,6 @@
 #include "console/Console.h"
 #include "run/StartUp.h"
-#include "run/run_fixture.h"
+#include "support/run_fixture.h"
 
 #include <chrono>
 #include <gtest/gtest.h>

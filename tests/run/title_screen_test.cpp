@@ -1,7 +1,7 @@
 #include "console/Console.h"
 #include "run/StartUp.h"
 #include "run/TitleScreen.h"
-#include "run/run_fixture.h"
+#include "support/run_fixture.h"
 
 #include <gtest/gtest.h>
 #include <string>

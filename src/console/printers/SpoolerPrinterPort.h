@@ -1,0 +1,64 @@
+#pragma once
+
+#include "console/PrinterPort.h"
+#include "console/printers/SpoolerProcess.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace amort {
+
+struct SpoolerSettings {
+    static constexpr std::chrono::seconds defaultTimeout{30};
+
+    std::string queue; // empty: the spooler's default destination
+    bool raw = false;  // raw: for a printer that understands the set-up sequence itself
+    std::chrono::milliseconds timeout = defaultTimeout;
+    std::string title = "amort";
+    std::string program = "lp"; // looked up on PATH; tests put a stand-in here
+};
+
+// The system print spooler as the printer: one job per printed loan. The spooler's lp is started
+// at the first byte of a job and the bytes are piped to it one by one as they are sent; the job is
+// submitted (pipe closed, exit awaited) at finishJob, and also when the port goes away, so what was
+// sent before a fault or a break is still printed. A spooler that takes no data for the time-out
+// is "Device Timeout", one that fails or quits is "Device Fault", no spooler is "Device
+// Unavailable". The job is plain text, laid out by the queue's text filter, unless raw.
+class SpoolerPrinterPort : public PrinterPort {
+public:
+    explicit SpoolerPrinterPort(SpoolerSettings settings);
+    ~SpoolerPrinterPort() override;
+    SpoolerPrinterPort(const SpoolerPrinterPort&) = delete;
+    SpoolerPrinterPort& operator=(const SpoolerPrinterPort&) = delete;
+
+    PortStatus send(std::uint8_t byte) override;
+    PortStatus finishJob() override;
+
+    // The argument vector of one job.
+    std::vector<std::string> jobArguments() const;
+
+private:
+    PortStatus startJob();
+    PortStatus writeByte(std::uint8_t byte);
+    void closePipe();
+
+    SpoolerSettings settings_;
+    SpoolerProcess job_;
+    PortStatus jobFault_ = PortStatus::taken; // the first fault of the job in progress
+};
+
+// Whether `name` can be a queue name: not empty, not beginning with "-" (it would be taken for an
+// option of lp), and free of what a queue name never holds (blanks, control codes, quotes, "#",
+// "?", "\"). It may carry an instance after "/".
+bool isPlausibleQueueName(std::string_view name);
+
+// Asks the spooler (lpstat) whether a destination exists: `queue`, or the default destination
+// when `queue` is empty. False when there is no spooler to ask.
+bool spoolerDestinationExists(const std::string& queue);
+
+// The spooler's default destination, when it has one.
+std::optional<std::string> spoolerDefaultDestination();
+
+} // namespace amort

@@ -1,0 +1,290 @@
+#include "console/terminal/EscapeSequence.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace amort {
+
+namespace {
+
+constexpr char ESC = '\x1b';
+
+// The scan codes of one key in its plain, Shift, Ctrl and Alt forms (Shift changes nothing for
+// the cursor keys on the PC).
+struct ScanCodes {
+    std::uint8_t plain, shift, ctrl, alt;
+};
+
+enum class PcKey { up, down, right, left, home, end, pageUp, pageDown, insert, del, f1 };
+
+constexpr std::array<ScanCodes, 10> CURSOR_KEYS = {{
+    {72, 72, 141, 152}, // up
+    {80, 80, 145, 160}, // down
+    {77, 77, 116, 157}, // right
+    {75, 75, 115, 155}, // left
+    {71, 71, 119, 151}, // home
+    {79, 79, 117, 159}, // end
+    {73, 73, 132, 153}, // page up
+    {81, 81, 118, 161}, // page down
+    {82, 82, 146, 162}, // insert
+    {83, 83, 147, 163}, // delete
+}};
+
+constexpr int FUNCTION_KEYS = 12;
+constexpr std::array<ScanCodes, 2> F11_F12 = {{{133, 135, 137, 139}, {134, 136, 138, 140}}};
+constexpr std::uint8_t BACK_TAB_SCAN = 15;
+
+// Modifier bits of the xterm parameter (the parameter is 1 + these).
+constexpr int SHIFT_BIT = 1;
+constexpr int ALT_BIT = 2;
+constexpr int CTRL_BIT = 4;
+constexpr int META_BIT = 8;
+
+ScanCodes functionKeyCodes(int number) { // number 1..12
+    if (number > 10) {
+        return F11_F12[number - 11];
+    }
+    const auto offset = static_cast<std::uint8_t>(number - 1);
+    return {static_cast<std::uint8_t>(59 + offset), static_cast<std::uint8_t>(84 + offset),
+            static_cast<std::uint8_t>(94 + offset), static_cast<std::uint8_t>(104 + offset)};
+}
+
+Key withModifiers(const ScanCodes& codes, int modifiers) {
+    if ((modifiers & CTRL_BIT) != 0) {
+        return extendedKey(codes.ctrl);
+    }
+    if ((modifiers & (ALT_BIT | META_BIT)) != 0) {
+        return extendedKey(codes.alt);
+    }
+    if ((modifiers & SHIFT_BIT) != 0) {
+        return extendedKey(codes.shift);
+    }
+    return extendedKey(codes.plain);
+}
+
+EscapeResult found(Key key) {
+    return {EscapeStatus::key, key};
+}
+constexpr EscapeResult REFUSED{EscapeStatus::refused, {}};
+constexpr EscapeResult INCOMPLETE{EscapeStatus::incomplete, {}};
+
+EscapeResult cursorKey(PcKey key, int modifiers) {
+    return found(withModifiers(CURSOR_KEYS[static_cast<int>(key)], modifiers));
+}
+
+EscapeResult functionKey(int number, int modifiers) {
+    return found(withModifiers(functionKeyCodes(number), modifiers));
+}
+
+// The keys named by a final letter (CSI or SS3): arrows, Home, End, F1..F4, Shift-Tab; rxvt's
+// lower-case arrows (Shift after CSI, Ctrl after SS3).
+EscapeResult letterKey(char final, int modifiers, bool afterSs3) {
+    switch (final) {
+    case 'A':
+        return cursorKey(PcKey::up, modifiers);
+    case 'B':
+        return cursorKey(PcKey::down, modifiers);
+    case 'C':
+        return cursorKey(PcKey::right, modifiers);
+    case 'D':
+        return cursorKey(PcKey::left, modifiers);
+    case 'H':
+        return cursorKey(PcKey::home, modifiers);
+    case 'F':
+        return cursorKey(PcKey::end, modifiers);
+    case 'P':
+        return functionKey(1, modifiers);
+    case 'Q':
+        return functionKey(2, modifiers);
+    case 'R':
+        return functionKey(3, modifiers);
+    case 'S':
+        return functionKey(4, modifiers);
+    case 'Z':
+        return found(extendedKey(BACK_TAB_SCAN));
+    case 'M':
+        return afterSs3 ? found(ordinaryKey('\r')) : REFUSED; // keypad Enter
+    default:
+        break;
+    }
+    if (final >= 'a' && final <= 'd') {
+        const int rxvtModifier = afterSs3 ? CTRL_BIT : SHIFT_BIT;
+        return letterKey(static_cast<char>(final - 'a' + 'A'), rxvtModifier, afterSs3);
+    }
+    return REFUSED;
+}
+
+// The keys named by a number before '~' (VT220 style; rxvt ends them with '^' for Ctrl, '$'
+// for Shift, '@' for both).
+EscapeResult numberedKey(int number, int modifiers) {
+    static constexpr std::array<PcKey, 8> EDITING = {PcKey::home, PcKey::insert, PcKey::del,
+                                                     PcKey::end,  PcKey::pageUp, PcKey::pageDown,
+                                                     PcKey::home, PcKey::end};
+    if (number >= 1 && number <= 8) {
+        return cursorKey(EDITING[number - 1], modifiers);
+    }
+    // F1..F12 are 11..15, 17..21, 23, 24: the gaps are history.
+    static constexpr std::array<int, FUNCTION_KEYS> F_NUMBERS = {11, 12, 13, 14, 15, 17,
+                                                                 18, 19, 20, 21, 23, 24};
+    for (int f = 0; f < FUNCTION_KEYS; ++f) {
+        if (F_NUMBERS[f] == number) {
+            return functionKey(f + 1, modifiers);
+        }
+    }
+    return REFUSED;
+}
+
+int rxvtModifiers(char final) {
+    switch (final) {
+    case '^':
+        return CTRL_BIT;
+    case '$':
+        return SHIFT_BIT;
+    case '@':
+        return CTRL_BIT | SHIFT_BIT;
+    default:
+        return 0;
+    }
+}
+
+// Parameters "n;m" as numbers; an empty one counts as 1 (the default); nullopt when they hold
+// anything but digits and ';' (private modes, mouse reports), or numbers out of reason.
+std::optional<std::vector<int>> numericParameters(std::string_view text) {
+    constexpr int largestParameter = 9999;
+    std::vector<int> values{0};
+    bool digits = false;
+    for (char c : text) {
+        if (c == ';') {
+            values.back() = digits ? values.back() : 1;
+            values.push_back(0);
+            digits = false;
+        } else if (c >= '0' && c <= '9') {
+            values.back() = values.back() * 10 + (c - '0');
+            digits = true;
+            if (values.back() > largestParameter) {
+                return std::nullopt;
+            }
+        } else {
+            return std::nullopt;
+        }
+    }
+    values.back() = digits ? values.back() : 1;
+    return values;
+}
+
+int modifiersOf(const std::vector<int>& parameters) {
+    return parameters.size() >= 2 ? parameters[1] - 1 : 0;
+}
+
+EscapeResult finishedSequence(std::string_view parameterText, char final, bool afterSs3) {
+    const auto parameters = numericParameters(parameterText);
+    if (!parameters || parameters->size() > 2) {
+        return REFUSED;
+    }
+    if (final == '~' || rxvtModifiers(final) != 0) {
+        if (afterSs3 || parameterText.empty()) {
+            return REFUSED;
+        }
+        return numberedKey(parameters->front(), modifiersOf(*parameters) | rxvtModifiers(final));
+    }
+    // SS3 keys may carry the modifier alone ("Esc O 5 P").
+    const int modifiers = afterSs3 && parameters->size() == 1 && !parameterText.empty()
+                              ? parameters->front() - 1
+                              : modifiersOf(*parameters);
+    return letterKey(final, modifiers, afterSs3);
+}
+
+bool isParameterByte(char c) {
+    return c >= 0x30 && c <= 0x3f;
+}
+bool isIntermediateByte(char c) {
+    return c >= 0x20 && c <= 0x2f && c != '$';
+}
+bool isFinalByte(char c) {
+    return (c >= 0x40 && c <= 0x7e) || c == '$';
+}
+
+// CSI or SS3 after its two introducing bytes.
+EscapeResult controlSequence(std::string_view body, bool afterSs3) {
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        const char c = body[i];
+        if (isFinalByte(c)) {
+            if (i + 1 != body.size()) {
+                return REFUSED;
+            }
+            return finishedSequence(body.substr(0, i), c, afterSs3);
+        }
+        if (!isParameterByte(c) && !isIntermediateByte(c)) {
+            return REFUSED;
+        }
+    }
+    return INCOMPLETE;
+}
+
+// The Linux console's F1..F5: Esc '[' '[' 'A'..'E'.
+EscapeResult linuxFunctionKey(std::string_view body) {
+    if (body.empty()) {
+        return INCOMPLETE;
+    }
+    if (body.size() == 1 && body[0] >= 'A' && body[0] <= 'E') {
+        return functionKey(body[0] - 'A' + 1, 0);
+    }
+    return REFUSED;
+}
+
+} // namespace
+
+std::optional<Key> altKey(char character) {
+    // Scan codes of the letter keys a..z on the PC keyboard.
+    static constexpr std::array<std::uint8_t, 26> LETTERS = {30, 48, 46, 32, 18, 33, 34, 35, 23,
+                                                             36, 37, 38, 50, 49, 24, 25, 16, 19,
+                                                             31, 20, 22, 47, 17, 45, 21, 44};
+    constexpr std::uint8_t altOne = 120;
+    constexpr std::uint8_t altZero = 129;
+    if (character >= 'a' && character <= 'z') {
+        return extendedKey(LETTERS[character - 'a']);
+    }
+    if (character >= 'A' && character <= 'Z') {
+        return extendedKey(LETTERS[character - 'A']);
+    }
+    if (character >= '1' && character <= '9') {
+        return extendedKey(static_cast<std::uint8_t>(altOne + (character - '1')));
+    }
+    struct Other {
+        char character;
+        std::uint8_t scan;
+    };
+    static constexpr std::array<Other, 7> OTHERS = {
+        {{'0', altZero}, {'-', 130}, {'=', 131}, {'[', 26}, {']', 27}, {'\x7f', 14}, {'\r', 28}}};
+    for (const Other& other : OTHERS) {
+        if (other.character == character) {
+            return extendedKey(other.scan);
+        }
+    }
+    return std::nullopt;
+}
+
+EscapeResult readEscapeSequence(std::string_view bytes) {
+    if (bytes.size() < 2) {
+        return INCOMPLETE;
+    }
+    const char second = bytes[1];
+    const std::string_view body = bytes.substr(2);
+    if (second == '[') {
+        if (!body.empty() && body[0] == '[') {
+            return linuxFunctionKey(body.substr(1));
+        }
+        return controlSequence(body, false);
+    }
+    if (second == 'O') {
+        return controlSequence(body, true);
+    }
+    if (auto key = altKey(second)) {
+        return found(*key);
+    }
+    return {EscapeStatus::escThenRescan, ordinaryKey(ESC)};
+}
+
+} // namespace amort

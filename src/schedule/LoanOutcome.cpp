@@ -1,0 +1,148 @@
+#include "schedule/LoanOutcome.h"
+
+#include "console/TextAnswer.h"
+#include "entry/MonthYear.h"
+#include "numeric/Step.h"
+#include "numeric/TextToNumber.h"
+
+#include <utility>
+
+namespace amort {
+
+namespace {
+
+// The line editor takes no more characters than this.
+constexpr std::size_t longestAnswer = 255;
+// From 2^24 on, adding 1 to a Real payment number gives the same number again: the schedule
+// would list its last reachable row for ever.
+const Real endlessCount = Real::exact(16777216);
+
+// An answer the entry would not take: the loan ends there, its error already in the outcome.
+struct Refusal {};
+
+class LoanConverter {
+public:
+    explicit LoanConverter(LoanOutcome& outcome) : outcome_(outcome) {}
+
+    // The typed line as a Text, or the error of an answer the line editor could not hold.
+    Text typedLine(std::string_view field, const std::string& answer) {
+        if (answer.size() > longestAnswer) {
+            refuse(LoanError::Kind::tooLong, field, answer);
+        }
+        return Text(answer);
+    }
+
+    Real number(std::string_view field, const std::string& answer) {
+        const NumberAnswer converted = answerToReal(typedLine(field, answer));
+        switch (converted.status) {
+        case NumberAnswer::Status::accepted:
+            return converted.value;
+        case NumberAnswer::Status::refused:
+            refuse(LoanError::Kind::refused, field, answer);
+        case NumberAnswer::Status::overflow:
+            refuse(LoanError::Kind::overflow, field, answer);
+        }
+        return converted.value;
+    }
+
+    Text text(std::string_view field, const std::string& answer) {
+        std::optional<Text> converted = textAnswer(typedLine(field, answer));
+        if (!converted) {
+            refuse(LoanError::Kind::refused, field, answer);
+        }
+        return std::move(*converted);
+    }
+
+    [[noreturn]] void refuse(LoanError::Kind kind, std::string_view field,
+                             const std::string& answer, int beeps = 0) {
+        LoanError error;
+        error.kind = kind;
+        error.field = field;
+        error.beeps = beeps;
+        outcome_.error = error;
+        outcome_.refusedText = answer;
+        throw Refusal{};
+    }
+
+private:
+    LoanOutcome& outcome_;
+};
+
+void enterTerms(const LoanAnswers& answers, const Text& todayText, LoanOutcome& outcome) {
+    LoanConverter convert(outcome);
+    LoanTerms& terms = outcome.terms;
+    terms.amount = convert.number("amount", answers.amount);
+    terms.annualRate = convert.number("rate", answers.rate);
+    terms.termYears = convert.number("term", answers.term);
+    const MonthChoice month = chooseMonth(convert.text("month", answers.month));
+    if (month.verdict != MonthChoice::Verdict::accepted) {
+        convert.refuse(LoanError::Kind::invalidMonth, "month", answers.month, month.beeps());
+    }
+    terms.monthAnswer = month.monthAnswer;
+    terms.firstMonth = month.month.firstMonth;
+    terms.monthPosition = month.month.monthPosition;
+    const YearChoice year = chooseYear(convert.text("year", answers.year), todayText);
+    terms.yearAnswer = year.yearAnswer;
+    terms.firstYear = year.firstYear;
+}
+
+void listSchedule(LoanOutcome& outcome) {
+    outcome.payment = computePayment(outcome.terms);
+    outcome.summary = summaryFigures(outcome.terms, *outcome.payment);
+    if (outcome.payment->paymentCount >= endlessCount) {
+        LoanError error;
+        error.kind = LoanError::Kind::endless;
+        outcome.error = error;
+        return;
+    }
+    Schedule schedule = startSchedule(outcome.terms, *outcome.payment);
+    while (std::optional<ScheduleRow> row = schedule.nextRow()) {
+        outcome.rows.push_back(std::move(*row));
+    }
+}
+
+} // namespace
+
+std::string_view errorText(const LoanError& error) {
+    switch (error.kind) {
+    case LoanError::Kind::refused:
+        return "?Redo from start";
+    case LoanError::Kind::overflow:
+        return "Overflow";
+    case LoanError::Kind::tooLong:
+        return "answer too long";
+    case LoanError::Kind::invalidMonth:
+        return "invalid month";
+    case LoanError::Kind::fatal:
+        return faultMessage(error.fault);
+    case LoanError::Kind::fieldCount:
+        return "wrong number of fields";
+    case LoanError::Kind::endless:
+        return "endless schedule";
+    }
+    return "?Redo from start";
+}
+
+bool isInputError(const LoanError& error) {
+    return error.kind != LoanError::Kind::fatal && error.kind != LoanError::Kind::endless;
+}
+
+LoanOutcome computeLoan(const LoanAnswers& answers, const Text& todayText, long number) {
+    LoanOutcome outcome;
+    outcome.number = number;
+    try {
+        enterTerms(answers, todayText, outcome);
+        listSchedule(outcome);
+    } catch (const Refusal&) {
+        // The error is in the outcome already.
+    } catch (const FatalError& fatal) {
+        LoanError error;
+        error.kind = LoanError::Kind::fatal;
+        error.fault = fatal.kind;
+        error.step = fatal.step;
+        outcome.error = error;
+    }
+    return outcome;
+}
+
+} // namespace amort

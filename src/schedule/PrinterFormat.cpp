@@ -1,0 +1,55 @@
+#include "schedule/PrinterFormat.h"
+
+#include "console/MemoryPrinterPort.h"
+#include "console/PrinterChannel.h"
+#include "entry/LoanEntry.h"
+#include "entry/MonthYear.h"
+#include "numeric/Step.h"
+#include "reports/PrintedListing.h"
+
+namespace amort {
+
+namespace {
+
+// The program asks about the printer after the whole entry: a refused answer, an invalid month
+// or a fault while a date answer is converted ends the loan before it.
+bool reachedPrinterQuestion(const LoanError& error) {
+    switch (error.kind) {
+    case LoanError::Kind::fatal:
+        return error.step != monthAnswerStep && error.step != yearAnswerStep;
+    case LoanError::Kind::endless:
+        return true;
+    default:
+        return false;
+    }
+}
+
+class PrinterWriter : public ScheduleWriter {
+public:
+    void writeLoan(const LoanOutcome& loan, std::string& out) const override {
+        if (loan.error && !reachedPrinterQuestion(*loan.error)) {
+            return;
+        }
+        MemoryPrinterPort port;
+        PrinterChannel printer(&port);
+        try {
+            sendPrinterSetUp(printer);
+            // An endless schedule would print for ever: only its set-up is given.
+            const bool endless = loan.error && loan.error->kind == LoanError::Kind::endless;
+            if (loan.payment && !endless) {
+                LoanWorkingValues working;
+                printListing(printer, {loan.terms, *loan.payment, working});
+            }
+        } catch (const FatalError&) { // NOLINT(bugprone-empty-catch): the loan's error says it
+        }
+        out += port.bytes();
+    }
+};
+
+} // namespace
+
+std::unique_ptr<ScheduleWriter> makePrinterWriter(const WriterSetting& /*setting*/) {
+    return std::make_unique<PrinterWriter>();
+}
+
+} // namespace amort

@@ -1,0 +1,89 @@
+#include "schedule/ScheduleCli.h"
+
+namespace amort {
+
+namespace {
+
+constexpr std::string_view helpText =
+    R"help(usage: amort-schedule [--format table|csv|json|printer] AMOUNT RATE YEARS MONTH [YEAR]
+       amort-schedule [--format table|csv|json|printer] [-j N] --batch FILE|-
+
+Computes loan schedules with the same cents as the interactive program.
+
+The five answers are the texts a user types at the program's prompts, converted
+exactly as the program converts them:
+  AMOUNT  the amount of the loan (10000)
+  RATE    the annual interest rate as a fraction (.10 for 10%, .095 for 9 1/2%)
+  YEARS   the term in years (30, 2.5)
+  MONTH   the month of the first payment: a number from 1 up to 13 (not made
+          whole: 2.5 starts in FEB), or an upper-case name (JAN, DECEMBER)
+  YEAR    the year of the first payment: its last four characters count; fewer
+          than four characters, or no YEAR at all, mean the current year
+An answer starting with "-" (a negative term) is taken as an answer when a digit
+or a point follows the "-"; after "--" every argument is an answer.
+
+Options:
+  --format table  (default) the summary lines, the headings and the rows as the
+                  screen shows them; in a batch each loan starts with the line
+                  "loan N" and ends with an empty line
+  --format csv    the header
+                    loan,number,month,year,interest,principal,balance,total_interest
+                  then one line per row, every figure as the listing shows it
+                  without its leading blanks
+  --format json   one object per loan and line (JSON Lines): "loan", then
+                  "amount", "rate", "term", "payment" as the summary shows them,
+                  and "rows", an array of objects with the keys of the CSV
+                  header after "loan"; every figure a string
+  --format printer  the exact bytes the program sends to the printer for the
+                  loan: the set-up sequence, the summary and the pages of 54
+                  rows with their form feeds, lines ended by CR LF; a loan that
+                  ends before the printer question gives no bytes
+  --batch FILE    many loans, one a line: the five answers separated by tabs
+                  (four fields: the year is empty, the current year); "-" reads
+                  standard input; a carriage return ending a line is dropped;
+                  "loan" counts input lines from 1; results come in input order
+  -j N, --jobs N  threads for a batch (default: all cores)
+  -h, --help      this text
+
+Errors:
+  A refused answer ("?Redo from start", or "Overflow" for a number too large),
+  an answer longer than the 255 characters the prompt takes, or an invalid month
+  (13 or more: one beep; below 1 and no month name: two beeps) ends the one loan
+  of the command line with a message on standard error and exit status 2. In a
+  batch it is the loan's error record, and the batch goes on:
+    json  {"loan":N,"error":"?Redo from start","field":"rate"}
+          {"loan":N,"error":"Overflow","field":"amount"}
+          {"loan":N,"error":"answer too long","field":"month"}
+          {"loan":N,"error":"invalid month","beeps":2}
+          {"loan":N,"error":"wrong number of fields","fields":3}
+    csv   N,error,?Redo from start,field=rate,,,,
+          N,error,invalid month,beeps=2,,,,
+          N,error,wrong number of fields,fields=3,,,,
+    table the line "rate: ?Redo from start" or "month: invalid month (2 beeps)"
+  A fatal error of the program's arithmetic is reported as the program reports
+  it, "Division by zero in line 510", after whatever the loan had produced:
+    json  the loan's object ends with "error":"Division by zero","line":510
+    csv   N,error,Division by zero,line=510,,,,
+    table the line "Division by zero in line 510"
+  For the one loan of the command line the same report also goes to standard
+  error. A schedule of 16777216 payments or more would never end (its payment
+  numbers stop growing there): its record has the summary, no rows and the
+  error "endless schedule".
+  In CSV "error" stands in the "number" column, where a row always has its
+  payment number.
+
+Texts are written in UTF-8, every character as the screen shows it in code page
+437, control characters included.
+
+Exit status: 0 when every loan was listed completely; 1 when a loan ended with a
+fatal error, or any loan of a batch failed; 2 for a refused answer of the one
+loan, or bad options.
+)help";
+
+} // namespace
+
+std::string_view scheduleHelp() {
+    return helpText;
+}
+
+} // namespace amort

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "schedule/LoanOutcome.h"
+
+#include <memory>
+#include <string>
+
+namespace amort {
+
+// One output format of amort-schedule: what it writes before the first loan, and the record of
+// each loan, appended to `out`. Writers keep no state between loans, so that loans can be
+// formatted on several threads at once.
+class ScheduleWriter {
+public:
+    virtual ~ScheduleWriter() = default;
+    virtual std::string header() const { return {}; }
+    virtual void writeLoan(const LoanOutcome& loan, std::string& out) const = 0;
+};
+
+struct WriterSetting {
+    bool batch = false; // several loans: each record says which loan it is
+};
+
+// The summary lines, the headings and the rows as the screen shows them.
+std::unique_ptr<ScheduleWriter> makeTableWriter(const WriterSetting& setting);
+// loan,number,month,year,interest,principal,balance,total_interest; figures without their
+// leading blanks.
+std::unique_ptr<ScheduleWriter> makeCsvWriter(const WriterSetting& setting);
+// One JSON object per loan and line.
+std::unique_ptr<ScheduleWriter> makeJsonWriter(const WriterSetting& setting);
+
+// The error of a loan in one line, as the table shows it: "rate: ?Redo from start",
+// "Division by zero in line 510".
+std::string describeError(const LoanError& error);
+// The same without the answer's name: "?Redo from start", "invalid month (2 beeps)".
+std::string describeProblem(const LoanError& error);
+// A text as the screen shows it, in UTF-8: every code as its code page 437 glyph, so that no
+// control byte of a typed answer reaches a terminal or a file. The listing's own lines keep their
+// line ends.
+enum class LineEnds { asGlyphs, keep };
+std::string shownText(const Text& text, LineEnds lineEnds = LineEnds::asGlyphs);
+std::string shownText(std::string_view bytes, LineEnds lineEnds = LineEnds::asGlyphs);
+
+} // namespace amort

@@ -1,0 +1,273 @@
+#include "console/PrinterChannel.h"
+#include "console/printers/FilePrinterPort.h"
+#include "console/printers/PrinterChoice.h"
+#include "console/printers/SpoolerPrinterPort.h"
+#include "numeric/Fault.h"
+#include "support/printer_test_support.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace amort {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+constexpr milliseconds jobWait{10000};
+constexpr std::size_t moreThanAnyPipeHolds = 1 << 20;
+
+// A stand-in for lp: it keeps its arguments, its process group and the bytes of each job in the
+// folder, numbered from 0. `before` runs first (a delay, an early exit).
+class SpoolerPortTest : public testing::Test {
+protected:
+    void installSpooler(const std::string& before = "") {
+        const fs::path script = folder_ / "lp";
+        std::ofstream(script) << "#!/bin/sh\n"
+                              << before << "\n"
+                              << "dir='" << folder_.path().string() << "'\n"
+                              << "n=$(ls \"$dir\" | grep -c '^args-')\n"
+                              << "printf '%s\\n' \"$@\" > \"$dir/args-$n\"\n"
+                              << "read -r _ _ _ _ group _ < /proc/$$/stat\n"
+                              << "echo \"$group\" > \"$dir/group-$n\"\n"
+                              << "cat > \"$dir/part-$n\" && mv \"$dir/part-$n\" \"$dir/job-$n\"\n";
+        fs::permissions(script, fs::perms::owner_all);
+        settings_.program = script.string();
+    }
+
+    std::string job(int number) const {
+        const fs::path path = folder_ / ("job-" + std::to_string(number));
+        EXPECT_TRUE(waitForFile(path, jobWait)) << path;
+        return fileContents(path);
+    }
+    bool jobStarted(int number) const {
+        return fs::exists(folder_ / ("args-" + std::to_string(number)));
+    }
+
+    ScratchFolder folder_;
+    SpoolerSettings settings_;
+};
+
+TEST_F(SpoolerPortTest, EachJobIsOneSpoolerRunWithTheBytesAsSent) {
+    installSpooler();
+    settings_.queue = "Office";
+    SpoolerPrinterPort port(settings_);
+    PrinterChannel printer(&port);
+    printer.writeText(Text("\x1bO"));
+    printer.endLine();
+    printer.writeText(Text("AMOUNT OF LOAN  -> \f\xb3"));
+    printer.finishJob();
+    printer.writeText("second");
+    printer.finishJob();
+    printer.finishJob();
+
+    EXPECT_EQ(job(0), "\x1bO\r\nAMOUNT OF LOAN  -> \f\xb3");
+    EXPECT_EQ(job(1), "second");
+    EXPECT_FALSE(jobStarted(2));
+    EXPECT_EQ(fileContents(folder_ / "args-0"),
+              "-d\nOffice\n-t\namort\n-o\ndocument-format=text/plain\n");
+}
+
+TEST_F(SpoolerPortTest, ArgumentsOfAJob) {
+    struct Case {
+        std::string queue;
+        bool raw;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {"", false, {"lp", "-t", "amort", "-o", "document-format=text/plain"}},
+        {"PDF", false, {"lp", "-d", "PDF", "-t", "amort", "-o", "document-format=text/plain"}},
+        {"Laser/draft", true, {"lp", "-d", "Laser/draft", "-t", "amort", "-o", "raw"}},
+    };
+    for (const Case& c : cases) {
+        SpoolerSettings settings;
+        settings.queue = c.queue;
+        settings.raw = c.raw;
+        EXPECT_EQ(SpoolerPrinterPort(settings).jobArguments(), c.arguments) << c.queue;
+    }
+}
+
+TEST_F(SpoolerPortTest, NothingSentStartsNoJob) {
+    installSpooler();
+    SpoolerPrinterPort port(settings_);
+    EXPECT_EQ(port.finishJob(), PortStatus::taken);
+    EXPECT_FALSE(jobStarted(0));
+}
+
+TEST_F(SpoolerPortTest, AJobLeftOpenIsSubmittedWhenThePortGoesAway) {
+    installSpooler();
+    {
+        SpoolerPrinterPort port(settings_);
+        PrinterChannel(&port).writeText("unfinished");
+    }
+    EXPECT_EQ(job(0), "unfinished");
+}
+
+TEST_F(SpoolerPortTest, TheBreakKeyAtTheTerminalDoesNotReachTheSpooler) {
+    installSpooler();
+    SpoolerPrinterPort port(settings_);
+    PrinterChannel(&port).writeText("x");
+    port.finishJob();
+    ASSERT_TRUE(waitForFile(folder_ / "group-0", jobWait));
+    EXPECT_NE(std::stol(fileContents(folder_ / "group-0")), static_cast<long>(::getpgrp()));
+}
+
+TEST_F(SpoolerPortTest, NoSpoolerInstalledIsUnavailableAtTheFirstByte) {
+    settings_.program = (folder_ / "not-installed").string();
+    SpoolerPrinterPort port(settings_);
+    PrinterChannel printer(&port);
+    EXPECT_EQ(faultOf([&] { printer.writeText("A"); }), FaultKind::deviceUnavailable);
+}
+
+// A spooler that quits without reading: the program gets a broken pipe, never the signal that
+// would end it, and the job is a device fault.
+TEST_F(SpoolerPortTest, SpoolerThatQuitsIsDeviceFault) {
+    installSpooler("exit 1");
+    SpoolerPrinterPort port(settings_);
+    PortStatus status = PortStatus::taken;
+    for (std::size_t sent = 0; sent < moreThanAnyPipeHolds && status == PortStatus::taken; ++sent) {
+        status = port.send('x');
+    }
+    EXPECT_EQ(status, PortStatus::failed);
+    EXPECT_EQ(port.finishJob(), PortStatus::failed);
+}
+
+TEST_F(SpoolerPortTest, SpoolerThatFailsASmallJobIsDeviceFaultAtTheEndOfTheJob) {
+    installSpooler("cat > /dev/null; exit 2");
+    SpoolerPrinterPort port(settings_);
+    PrinterChannel printer(&port);
+    printer.writeText("short");
+    EXPECT_EQ(faultOf([&] { printer.finishJob(); }), FaultKind::deviceFault);
+}
+
+TEST_F(SpoolerPortTest, SpoolerThatTakesNoDataTimesOutAndKeepsWhatItWasGiven) {
+    installSpooler("sleep 1");
+    settings_.timeout = milliseconds(200);
+    std::string sent;
+    {
+        SpoolerPrinterPort port(settings_);
+        PortStatus status = PortStatus::taken;
+        while (sent.size() < moreThanAnyPipeHolds) {
+            const char byte = static_cast<char>('a' + sent.size() % 26);
+            status = port.send(static_cast<std::uint8_t>(byte));
+            if (status != PortStatus::taken) {
+                break;
+            }
+            sent.push_back(byte);
+        }
+        EXPECT_EQ(status, PortStatus::timedOut);
+        EXPECT_FALSE(sent.empty());
+    }
+    EXPECT_EQ(job(0), sent);
+}
+
+TEST(SpoolerQueueNames, OnlyPlausibleNamesGoToTheSpooler) {
+    const std::string plausible[] = {"PDF", "office-2", "Laser_3.1", "Laser/draft", "desk@host"};
+    const std::string refused[] = {"",     "-oraw",   "-d",  "a b",  "a\tb",
+                                   "x#y",  "q'",      "q\"", "/abs", "a?b",
+                                   "a\\b", "del\x7f", "\n",  "nl\n", std::string(128, 'q')};
+    for (const std::string& name : plausible) {
+        EXPECT_TRUE(isPlausibleQueueName(name)) << name;
+    }
+    for (const std::string& name : refused) {
+        EXPECT_FALSE(isPlausibleQueueName(name)) << name;
+    }
+    EXPECT_TRUE(isPlausibleQueueName(std::string(127, 'q')));
+}
+
+TEST(SpoolerSetting, RefusedOrUnknownQueueIsUnavailable) {
+    for (const char* setting : {"lp:-oraw", "lp-raw:a b", "lp:no-such-queue-here"}) {
+        const auto port = openPrinterPort(setting, nullptr);
+        ASSERT_NE(port, nullptr) << setting;
+        EXPECT_EQ(port->send('A'), PortStatus::unavailable) << setting;
+    }
+}
+
+TEST(SpoolerSetting, UnsetIsTheSpoolerWithADefaultDestinationElseTheFileHere) {
+    const auto port = openPrinterPort(nullptr, nullptr);
+    if (spoolerDefaultDestination()) {
+        EXPECT_NE(dynamic_cast<SpoolerPrinterPort*>(port.get()), nullptr);
+    } else {
+        const auto* file = dynamic_cast<FilePrinterPort*>(port.get());
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(file->path(), "amort-printout.txt");
+    }
+}
+
+// Runs a test with the current folder and the front of PATH moved to `folder`, and puts both back.
+class MovedEnvironment {
+public:
+    explicit MovedEnvironment(const fs::path& folder)
+        : folder_(fs::current_path()),
+          path_(std::getenv("PATH") == nullptr ? "" : std::getenv("PATH")) {
+        fs::current_path(folder);
+        setenv("PATH", (folder.string() + ":" + path_).c_str(), 1);
+    }
+    ~MovedEnvironment() {
+        fs::current_path(folder_);
+        setenv("PATH", path_.c_str(), 1);
+    }
+    MovedEnvironment(const MovedEnvironment&) = delete;
+    MovedEnvironment& operator=(const MovedEnvironment&) = delete;
+
+private:
+    fs::path folder_;
+    std::string path_;
+};
+
+TEST(SpoolerSetting, PortOnFirstUseAsksTheSpoolerOnlyWhenTheFirstByteIsPrinted) {
+    ScratchFolder folder;
+    const fs::path asked = folder / "asked";
+    const fs::path query = folder / "lpstat";
+    std::ofstream(query) << "#!/bin/sh\ntouch '" << asked.string() << "'\nexit 1\n";
+    fs::permissions(query, fs::perms::owner_all);
+    const MovedEnvironment moved(folder.path());
+
+    const auto port = openPrinterPortOnFirstUse(nullptr, nullptr);
+    EXPECT_EQ(port->finishJob(), PortStatus::taken);
+    EXPECT_FALSE(fs::exists(asked));
+    EXPECT_EQ(port->send('A'), PortStatus::taken);
+    EXPECT_TRUE(fs::exists(asked));
+    EXPECT_EQ(fileContents(folder / "amort-printout.txt"), "A");
+}
+
+TEST(SpoolerSetting, PortOnFirstUseKeepsItsSettingsAndHasNoneAsUnavailable) {
+    ScratchFolder folder;
+    std::string setting = (folder / "out.txt").string();
+    const auto port = openPrinterPortOnFirstUse(setting.c_str(), nullptr);
+    setting = (folder / "elsewhere.txt").string();
+    EXPECT_EQ(port->send('B'), PortStatus::taken);
+    EXPECT_EQ(fileContents(folder / "out.txt"), "B");
+
+    const auto none = openPrinterPortOnFirstUse("none", nullptr);
+    PrinterChannel printer(none.get());
+    try {
+        printer.endLine();
+        ADD_FAILURE() << "no port printed";
+    } catch (const Fault& fault) {
+        EXPECT_EQ(fault.kind, FaultKind::deviceUnavailable);
+    }
+}
+
+TEST(SpoolerSetting, TimeoutInSeconds) {
+    struct Case {
+        const char* setting;
+        long long milliseconds;
+    };
+    const Case cases[] = {{nullptr, 30000}, {"5", 5000},    {"0.25", 250}, {"0", 30000},
+                          {"-3", 30000},    {"abc", 30000}, {"5s", 30000}, {"", 30000},
+                          {"1e9", 30000},   {"nan", 30000}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(printerTimeout(c.setting).count(), c.milliseconds)
+            << (c.setting == nullptr ? "unset" : c.setting);
+    }
+}
+
+} // namespace
+} // namespace amort

@@ -1,0 +1,219 @@
+#include "console/terminal/KeyDecoder.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace amort {
+namespace {
+
+std::vector<Key> decodeAll(std::string_view bytes, bool thenTimeOut = true) {
+    KeyDecoder decoder;
+    decoder.feed(bytes);
+    if (thenTimeOut) {
+        decoder.timeOut();
+    }
+    std::vector<Key> keys;
+    while (auto key = decoder.take()) {
+        keys.push_back(*key);
+    }
+    return keys;
+}
+
+struct SequenceCase {
+    const char* name;
+    std::string bytes;
+    Key key;
+};
+
+const SequenceCase SEQUENCES[] = {
+    {"up", "\x1b[A", extendedKey(72)},
+    {"down", "\x1b[B", extendedKey(80)},
+    {"right", "\x1b[C", extendedKey(77)},
+    {"left", "\x1b[D", extendedKey(75)},
+    {"up in application mode", "\x1bOA", extendedKey(72)},
+    {"home", "\x1b[H", extendedKey(71)},
+    {"home vt220", "\x1b[1~", extendedKey(71)},
+    {"home rxvt", "\x1b[7~", extendedKey(71)},
+    {"end", "\x1b[F", extendedKey(79)},
+    {"end vt220", "\x1b[4~", extendedKey(79)},
+    {"insert", "\x1b[2~", extendedKey(82)},
+    {"delete", "\x1b[3~", extendedKey(83)},
+    {"page up", "\x1b[5~", extendedKey(73)},
+    {"page down", "\x1b[6~", extendedKey(81)},
+    {"F1", "\x1bOP", extendedKey(59)},
+    {"F1 vt220", "\x1b[11~", extendedKey(59)},
+    {"F1 linux console", "\x1b[[A", extendedKey(59)},
+    {"F5 linux console", "\x1b[[E", extendedKey(63)},
+    {"F4", "\x1bOS", extendedKey(62)},
+    {"F5", "\x1b[15~", extendedKey(63)},
+    {"F10", "\x1b[21~", extendedKey(68)},
+    {"F11", "\x1b[23~", extendedKey(133)},
+    {"F12", "\x1b[24~", extendedKey(134)},
+    {"ctrl-left", "\x1b[1;5D", extendedKey(115)},
+    {"ctrl-right", "\x1b[1;5C", extendedKey(116)},
+    {"ctrl-end", "\x1b[1;5F", extendedKey(117)},
+    {"ctrl-page-down", "\x1b[6;5~", extendedKey(118)},
+    {"ctrl-home", "\x1b[1;5H", extendedKey(119)},
+    {"ctrl-page-up", "\x1b[5;5~", extendedKey(132)},
+    {"ctrl-F1", "\x1b[1;5P", extendedKey(94)},
+    {"shift-F1", "\x1b[1;2P", extendedKey(84)},
+    {"alt-F1", "\x1b[1;3P", extendedKey(104)},
+    {"ctrl-F12", "\x1b[24;5~", extendedKey(138)},
+    {"shift-up is up", "\x1b[1;2A", extendedKey(72)},
+    {"ctrl-left rxvt", "\x1bOd", extendedKey(115)},
+    {"ctrl-page-down rxvt", "\x1b[6^", extendedKey(118)},
+    {"shift-tab", "\x1b[Z", extendedKey(15)},
+    {"alt-x", "\x1bx", extendedKey(45)},
+    {"alt-Q", "\x1bQ", extendedKey(16)},
+    {"alt-1",
+     "\x1b"
+     "1",
+     extendedKey(120)},
+    {"alt-enter", "\x1b\r", extendedKey(28)},
+};
+
+TEST(KeyDecoder, SequencesBecomePcScanCodes) {
+    for (const auto& sequence : SEQUENCES) {
+        EXPECT_EQ(decodeAll(sequence.bytes, false), std::vector<Key>{sequence.key})
+            << sequence.name;
+    }
+}
+
+struct OrdinaryCase {
+    const char* name;
+    std::string bytes;
+    std::vector<Key> keys;
+};
+
+const OrdinaryCase ORDINARY[] = {
+    {"letters", "ab", {ordinaryKey('a'), ordinaryKey('b')}},
+    {"enter", "\r", {ordinaryKey(13)}},
+    {"backspace as DEL", "\x7f", {ordinaryKey(8)}},
+    {"backspace as ^H", "\b", {ordinaryKey(8)}},
+    {"tab", "\t", {ordinaryKey(9)}},
+    {"ctrl letters", "\x01\x1a", {ordinaryKey(1), ordinaryKey(26)}},
+    {"ctrl-@", std::string(1, '\0'), {extendedKey(3)}},
+    {"e acute", "\xc3\xa9", {ordinaryKey(130)}},
+    {"pound sign", "\xc2\xa3", {ordinaryKey(156)}},
+    {"box corner", "\xe2\x95\x94", {ordinaryKey(201)}},
+};
+
+TEST(KeyDecoder, OrdinaryKeysAndUtf8CharactersBecomeTheirCodes) {
+    for (const auto& ordinary : ORDINARY) {
+        EXPECT_EQ(decodeAll(ordinary.bytes, false), ordinary.keys) << ordinary.name;
+    }
+}
+
+TEST(KeyDecoder, LoneEscWaitsThenIsTheEscKeyAfterTheDelay) {
+    KeyDecoder decoder;
+    decoder.feed("\x1b");
+    EXPECT_FALSE(decoder.hasKey());
+    EXPECT_TRUE(decoder.waitingForMore());
+    decoder.timeOut();
+    EXPECT_EQ(decoder.take(), ordinaryKey(27));
+    EXPECT_FALSE(decoder.waitingForMore());
+}
+
+TEST(KeyDecoder, SequenceSplitAcrossReadsIsStillOneKey) {
+    KeyDecoder decoder;
+    decoder.feed("\x1b");
+    decoder.feed("[1;");
+    EXPECT_FALSE(decoder.hasKey());
+    decoder.feed("5D");
+    EXPECT_EQ(decoder.take(), extendedKey(115));
+    EXPECT_FALSE(decoder.hasKey());
+}
+
+TEST(KeyDecoder, EscTwiceIsEscThenTheNextSequence) {
+    EXPECT_EQ(decodeAll("\x1b\x1b[A", false), (std::vector<Key>{ordinaryKey(27), extendedKey(72)}));
+    EXPECT_EQ(decodeAll("\x1b\x1b"), (std::vector<Key>{ordinaryKey(27), ordinaryKey(27)}));
+}
+
+TEST(KeyDecoder, EscBeforeAKeyWithoutAltFormIsEscThenTheKey) {
+    EXPECT_EQ(decodeAll("\x1b\t", false), (std::vector<Key>{ordinaryKey(27), ordinaryKey(9)}));
+}
+
+// Unknown or hostile input is dropped whole, and the keys around it still arrive.
+struct RefusedCase {
+    const char* name;
+    std::string bytes;
+};
+
+const RefusedCase REFUSED[] = {
+    {"unknown final", "\x1b[1;5X"},
+    {"unknown number", "\x1b[99~"},
+    {"private parameters", "\x1b[?1;2c"},
+    {"mouse report", "\x1b[<0;12;5M"},
+    {"focus event", "\x1b[I"},
+    {"too many parameters", "\x1b[1;5;7A"},
+    {"huge parameter", "\x1b[123456789~"},
+    {"overlong sequence", "\x1b[1111111111111111111111111111111A"},
+    {"control byte inside", "\x1b[1\x01~"},
+    {"linux console unknown", "\x1b[[Z"},
+    {"stray continuation", "\x80"},
+    {"overlong utf-8", "\xc0\xaf"},
+    {"truncated utf-8", "\xe2\x95"},
+    {"surrogate", "\xed\xa0\x80"},
+    {"beyond unicode", "\xf4\x90\x80\x80"},
+    {"invalid lead", "\xff"},
+    {"not in the code page", "\xe2\x82\xac"},
+    {"ctrl glyph typed", "\xe2\x98\xba"},
+};
+
+TEST(KeyDecoder, UnknownSequencesAndBrokenUtf8AreRefusedWithoutLosingNeighbours) {
+    for (const auto& refused : REFUSED) {
+        KeyDecoder decoder;
+        decoder.feed("a");
+        decoder.feed(refused.bytes);
+        decoder.timeOut();
+        decoder.feed("b");
+        std::vector<Key> keys;
+        while (auto key = decoder.take()) {
+            keys.push_back(*key);
+        }
+        EXPECT_EQ(keys, (std::vector<Key>{ordinaryKey('a'), ordinaryKey('b')})) << refused.name;
+        EXPECT_GE(decoder.refusedCount(), 1) << refused.name;
+    }
+}
+
+TEST(KeyDecoder, BrokenUtf8FollowedAtOnceByAKeyKeepsTheKey) {
+    EXPECT_EQ(decodeAll("\xe2\x95z", false), std::vector<Key>{ordinaryKey('z')});
+    EXPECT_EQ(decodeAll("\xc3\x1b[A", false), std::vector<Key>{extendedKey(72)});
+}
+
+TEST(KeyDecoder, UnfinishedSequenceAtTheDelayIsRefused) {
+    KeyDecoder decoder;
+    decoder.feed("\x1b[1;5");
+    decoder.timeOut();
+    EXPECT_FALSE(decoder.hasKey());
+    EXPECT_FALSE(decoder.waitingForMore());
+    EXPECT_EQ(decoder.refusedCount(), 1);
+}
+
+TEST(KeyDecoder, EscBracketAloneAtTheDelayIsAltBracket) {
+    EXPECT_EQ(decodeAll("\x1b["), std::vector<Key>{extendedKey(26)});
+}
+
+// A flood of random bytes must neither crash nor leave the decoder stuck: afterwards a plain
+// key still comes through.
+TEST(KeyDecoder, FloodOfRandomBytesLeavesTheDecoderUsable) {
+    KeyDecoder decoder;
+    unsigned state = 12345;
+    std::string noise;
+    for (int i = 0; i < 100000; ++i) {
+        state = state * 1103515245 + 12345;
+        noise.push_back(static_cast<char>(state >> 16));
+    }
+    decoder.feed(noise);
+    while (decoder.take()) {
+    }
+    decoder.timeOut();
+    while (decoder.take()) {
+    }
+    decoder.feed("q");
+    EXPECT_EQ(decoder.take(), ordinaryKey('q'));
+}
+
+} // namespace
+} // namespace amort
