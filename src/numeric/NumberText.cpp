@@ -34,11 +34,12 @@ char signCharacter(bool negative) {
     return negative ? '-' : ' ';
 }
 
-// The characters of one figure, gathered without touching the heap: no figure is longer than
-// fourteen characters.
+// The characters of one figure, written to the caller's buffer of figureCapacity characters.
 class FigureText {
 public:
-    void put(char c) { chars_[size_++] = c; }
+    explicit FigureText(char* out) : out_(out) {}
+
+    void put(char c) { out_[size_++] = c; }
     void put(std::string_view text) {
         for (const char c : text) {
             put(c);
@@ -63,11 +64,10 @@ public:
         put(static_cast<char>('0' + magnitude / 10 % 10));
         put(static_cast<char>('0' + magnitude % 10));
     }
-    Text text() const { return Text(std::string_view(chars_.data(), size_)); }
+    std::size_t size() const { return size_; }
 
 private:
-    static constexpr std::size_t capacity = 16;
-    std::array<char, capacity> chars_{};
+    char* out_;
     std::size_t size_ = 0;
 };
 
@@ -98,16 +98,16 @@ void putFreePositionalForm(FigureText& text, const DecimalForm& form) {
 
 // A figure too large for the picture even with "%": five places, two decimals and an exponent
 // ("% 15000.00E+06").
-Text amountExponentForm(const DecimalForm& exact) {
+std::size_t putAmountExponentForm(const DecimalForm& exact, char* out) {
     const DecimalForm rounded = roundToDigits(exact, amountExponentDigits);
-    FigureText text;
+    FigureText text(out);
     text.put(overflowMark);
     text.put(signCharacter(rounded.negative));
     text.putPlaces(rounded, 0, amountExponentPlaces);
     text.put(pointMark);
     text.putPlaces(rounded, amountExponentPlaces, amountDecimals);
     text.putExponent(rounded.placesBeforePoint() - amountExponentPlaces);
-    return text.text();
+    return text.size();
 }
 
 // The two decimals of a figure with `places` digits before the point (0 or less below 1).
@@ -117,11 +117,16 @@ void putDecimals(FigureText& text, const DecimalForm& cents, int places) {
     text.putPlaces(cents, std::max(places, 0), amountDecimals - leadingZeros);
 }
 
+template <std::size_t (*into)(Real, char*)> Text figureText(Real x) {
+    std::array<char, figureCapacity> chars{};
+    return Text(std::string_view(chars.data(), into(x, chars.data())));
+}
+
 } // namespace
 
-Text numberToText(Real x) {
+std::size_t numberToTextInto(Real x, char* out) {
     const DecimalForm form = roundToDigits(decimalDigits(x), freeFormDigits);
-    FigureText text;
+    FigureText text(out);
     text.put(signCharacter(form.negative));
     if (form.exponent < freeFormSmallestExponent ||
         form.placesBeforePoint() > freeFormLargestPlaces) {
@@ -129,10 +134,10 @@ Text numberToText(Real x) {
     } else {
         putFreePositionalForm(text, form);
     }
-    return text.text();
+    return text.size();
 }
 
-Text formatAmount(Real x) {
+std::size_t formatAmountInto(Real x, char* out) {
     const DecimalForm exact = decimalDigits(x);
     const int signPlaces = exact.negative ? 1 : 0;
     const int centsDigits = exact.placesBeforePoint() + amountDecimals;
@@ -141,9 +146,9 @@ Text formatAmount(Real x) {
     const int places = cents.isZero() ? 0 : cents.placesBeforePoint();
     const int over = std::max(places, 0) + signPlaces - amountPlaces;
     if (over > amountMostOverflow) {
-        return amountExponentForm(exact);
+        return putAmountExponentForm(exact, out);
     }
-    FigureText text;
+    FigureText text(out);
     if (over > 0) {
         text.put(overflowMark);
     } else if (over < 0) {
@@ -160,7 +165,15 @@ Text formatAmount(Real x) {
     }
     text.put(pointMark);
     putDecimals(text, cents, places);
-    return text.text();
+    return text.size();
+}
+
+Text numberToText(Real x) {
+    return figureText<numberToTextInto>(x);
+}
+
+Text formatAmount(Real x) {
+    return figureText<formatAmountInto>(x);
 }
 
 } // namespace amort
