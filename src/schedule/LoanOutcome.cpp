@@ -130,6 +130,7 @@ bool isInputError(const LoanError& error) {
 LoanOutcome computeLoan(const LoanAnswers& answers, const Text& todayText, long number) {
     LoanOutcome outcome;
     outcome.number = number;
+    outcome.id = answers.id;
     try {
         enterTerms(answers, todayText, outcome);
         listSchedule(outcome);

@@ -21,6 +21,7 @@ struct LoanAnswers {
     std::string term;
     std::string month;
     std::string year; // empty: the current year
+    std::string id;   // the loan's own name in a batch, echoed in its record; may be empty
 };
 
 // Why a loan has no complete schedule.
@@ -47,6 +48,7 @@ struct LoanError {
 // it, as the screen does.
 struct LoanOutcome {
     long number = 1; // the loan's line in a batch, counted from 1
+    std::string id;  // as the answers gave it
     LoanTerms terms;
     std::optional<Payment> payment;
     std::optional<SummaryFigures> summary;

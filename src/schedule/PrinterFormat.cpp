@@ -1,6 +1,5 @@
 #include "schedule/PrinterFormat.h"
 
-#include "console/MemoryPrinterPort.h"
 #include "console/PrinterChannel.h"
 #include "entry/LoanEntry.h"
 #include "entry/MonthYear.h"
@@ -24,13 +23,31 @@ bool reachedPrinterQuestion(const LoanError& error) {
     }
 }
 
+// A printer that writes into the loan's record: every printed line is passed on as it ends, as a
+// row of the other formats is.
+class RecordPrinterPort : public PrinterPort {
+public:
+    explicit RecordPrinterPort(RecordBuffer& record) : record_(record) {}
+
+    PortStatus send(std::uint8_t byte) override {
+        record_.text += static_cast<char>(byte);
+        if (byte == '\n') {
+            record_.rowDone();
+        }
+        return PortStatus::taken;
+    }
+
+private:
+    RecordBuffer& record_;
+};
+
 class PrinterWriter : public ScheduleWriter {
 public:
-    void writeLoan(const LoanOutcome& loan, std::string& out) const override {
+    void writeLoan(const LoanOutcome& loan, RecordBuffer& record) const override {
         if (loan.error && !reachedPrinterQuestion(*loan.error)) {
             return;
         }
-        MemoryPrinterPort port;
+        RecordPrinterPort port(record);
         PrinterChannel printer(&port);
         try {
             sendPrinterSetUp(printer);
@@ -42,7 +59,6 @@ public:
             }
         } catch (const FatalError&) { // NOLINT(bugprone-empty-catch): the loan's error says it
         }
-        out += port.bytes();
     }
 };
 

@@ -164,7 +164,7 @@ LoanOutcome computeBatchLine(std::string_view line, const Text& todayText, long 
         outcome.error = error;
         return outcome;
     }
-    const LoanAnswers answers{fields[0], fields[1], fields[2], fields[3], fields[4]};
+    const LoanAnswers answers{fields[0], fields[1], fields[2], fields[3], fields[4], {}};
     return computeLoan(answers, todayText, number);
 }
 
@@ -188,9 +188,11 @@ int runBatch(const Options& options, const ScheduleWriter& writer, ScheduleCliIo
         *input, io.output, threads, loansInFlightPerThread * static_cast<std::size_t>(threads),
         [&](const std::string& line, long number) {
             const LoanOutcome outcome = computeBatchLine(line, io.todayText, number);
+            RecordBuffer record;
+            record.text.reserve(bytesPerRowAtMost * (outcome.rows.size() + 2));
+            writer.writeLoan(outcome, record);
             LineResult result;
-            result.output.reserve(bytesPerRowAtMost * (outcome.rows.size() + 2));
-            writer.writeLoan(outcome, result.output);
+            result.output = std::move(record.text);
             result.failed = outcome.error.has_value();
             return result;
         });
@@ -206,6 +208,7 @@ int runSingleLoan(const Options& options, const ScheduleWriter& writer, Schedule
                         std::string(options.answers[1]),
                         std::string(options.answers[2]),
                         std::string(options.answers[3]),
+                        {},
                         {}};
     if (options.answers.size() == 5) {
         answers.year = options.answers[4];
@@ -217,9 +220,10 @@ int runSingleLoan(const Options& options, const ScheduleWriter& writer, Schedule
                   << "\n";
         return scheduleInputRefused;
     }
-    std::string text = writer.header();
-    writer.writeLoan(outcome, text);
-    io.output << text;
+    RecordBuffer record;
+    record.text = writer.header();
+    writer.writeLoan(outcome, record);
+    io.output << record.text;
     io.output.flush();
     if (outcome.error) {
         io.errors << programName << ": " << describeError(*outcome.error) << "\n";

@@ -72,7 +72,8 @@ class TableWriter : public ScheduleWriter {
 public:
     explicit TableWriter(const WriterSetting& setting) : setting_(setting) {}
 
-    void writeLoan(const LoanOutcome& loan, std::string& out) const override {
+    void writeLoan(const LoanOutcome& loan, RecordBuffer& record) const override {
+        std::string& out = record.text;
         if (setting_.batch) {
             out += "loan " + std::to_string(loan.number) + "\n";
         }
@@ -82,6 +83,7 @@ public:
         }
         for (const ScheduleRow& row : loan.rows) {
             out += shownText(rowLine(row), LineEnds::keep);
+            record.rowDone();
         }
         if (loan.error) {
             out += describeError(*loan.error) + "\n";
@@ -117,7 +119,8 @@ public:
         return "loan,number,month,year,interest,principal,balance,total_interest\n";
     }
 
-    void writeLoan(const LoanOutcome& loan, std::string& out) const override {
+    void writeLoan(const LoanOutcome& loan, RecordBuffer& record) const override {
+        std::string& out = record.text;
         const std::string number = std::to_string(loan.number);
         for (const ScheduleRow& row : loan.rows) {
             out += number;
@@ -126,6 +129,7 @@ public:
                 appendCsvField(field, out);
             }
             out += '\n';
+            record.rowDone();
         }
         if (loan.error) {
             // "error" stands where a row has its payment number, which is never a word.
@@ -166,14 +170,15 @@ void appendJsonMember(std::string_view key, std::string_view value, std::string&
 
 class JsonWriter : public ScheduleWriter {
 public:
-    void writeLoan(const LoanOutcome& loan, std::string& out) const override {
+    void writeLoan(const LoanOutcome& loan, RecordBuffer& record) const override {
+        std::string& out = record.text;
         out += "{\"loan\":" + std::to_string(loan.number);
         if (loan.summary) {
             appendJsonMember("amount", trimmed(loan.summary->amount), out);
             appendJsonMember("rate", trimmed(loan.summary->rate), out);
             appendJsonMember("term", trimmed(loan.summary->term), out);
             appendJsonMember("payment", trimmed(loan.summary->payment), out);
-            writeRows(loan, out);
+            writeRows(loan, record);
         }
         if (loan.error) {
             writeError(*loan.error, out);
@@ -182,7 +187,8 @@ public:
     }
 
 private:
-    static void writeRows(const LoanOutcome& loan, std::string& out) {
+    static void writeRows(const LoanOutcome& loan, RecordBuffer& record) {
+        std::string& out = record.text;
         out += ",\"rows\":[";
         bool first = true;
         for (const ScheduleRow& row : loan.rows) {
@@ -196,6 +202,7 @@ private:
                 appendJsonString(fields[i], out);
             }
             out += '}';
+            record.rowDone();
         }
         out += ']';
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "schedule/LoanOutcome.h"
+#include "schedule/RecordBuffer.h"
 
 #include <memory>
 #include <string>
@@ -8,17 +9,22 @@
 namespace amort {
 
 // One output format of amort-schedule: what it writes before the first loan, and the record of
-// each loan, appended to `out`. Writers keep no state between loans, so that loans can be
-// formatted on several threads at once.
+// each loan, appended to `out` row by row. Writers keep no state between loans, so that loans can
+// be formatted on several threads at once.
 class ScheduleWriter {
 public:
     virtual ~ScheduleWriter() = default;
     virtual std::string header() const { return {}; }
-    virtual void writeLoan(const LoanOutcome& loan, std::string& out) const = 0;
+    virtual void writeLoan(const LoanOutcome& loan, RecordBuffer& out) const = 0;
 };
 
 struct WriterSetting {
     bool batch = false; // several loans: each record says which loan it is
+    // How CSV and JSON give a figure: as the listing shows it, or as the shortest decimal of the
+    // value behind it.
+    enum class FigureForm { shown, value };
+    FigureForm figures = FigureForm::shown;
+    bool withIds = false; // each record carries the loan's own id
 };
 
 // The summary lines, the headings and the rows as the screen shows them.

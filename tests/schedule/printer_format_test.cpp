@@ -35,10 +35,10 @@ protected:
     }
     static std::string writtenByTheFormat(const PrintedCase& loan) {
         const LoanOutcome outcome =
-            computeLoan({loan.amount, loan.rate, loan.term, loan.month, "1986"}, "04-07-1986");
-        std::string out;
+            computeLoan({loan.amount, loan.rate, loan.term, loan.month, "1986", ""}, "04-07-1986");
+        RecordBuffer out;
         makePrinterWriter({})->writeLoan(outcome, out);
-        return out;
+        return out.text;
     }
 };
 
@@ -58,11 +58,12 @@ INSTANTIATE_TEST_SUITE_P(Loans, PrinterFormat,
 
 TEST(PrinterFormatErrors, AnEntryThatNeverReachesThePrinterQuestionGivesNoBytes) {
     for (const char* month : {"13", "jan", ""}) {
-        const LoanOutcome outcome = computeLoan({"1000", ".12", "1", month, "1986"}, "04-07-1986");
+        const LoanOutcome outcome =
+            computeLoan({"1000", ".12", "1", month, "1986", ""}, "04-07-1986");
         ASSERT_TRUE(outcome.error.has_value());
-        std::string out;
+        RecordBuffer out;
         makePrinterWriter({})->writeLoan(outcome, out);
-        EXPECT_EQ(out, "") << "month " << month;
+        EXPECT_EQ(out.text, "") << "month " << month;
     }
 }
 
