@@ -1,6 +1,7 @@
 #include "numeric/DecimalDigits.h"
 
 #include "numeric/ExactInteger.h"
+#include "numeric/NumberFormat.h"
 
 #include <algorithm>
 #include <charconv>
@@ -12,11 +13,9 @@ namespace amort {
 namespace {
 
 constexpr double log10Of2 = 0.301029995663981195;
-// A Real with exponent byte E and 24-bit significand M is M * 2^(E - significandBias); E = 128
-// holds the values from 0.5 up to 1.
-constexpr int exponentBias = 128;
-constexpr int significandBits = 24;
-constexpr int significandBias = exponentBias + significandBits;
+// A Real with exponent byte E and 24-bit significand M is M * 2^(E - significandBias).
+using numberFormat::exponentBias;
+constexpr int significandBias = numberFormat::realSignificandScale;
 constexpr double significandScale = 0x1p24;
 // A product M * 5^t shifted down by this many bits or more no longer fits 128 bits whole; its
 // lower half is folded into the sticky bit first.

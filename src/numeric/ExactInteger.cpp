@@ -19,11 +19,7 @@ constexpr std::array<Uint128, largestPowerOfFive + 1> fivePowers = [] {
 
 constexpr int halfWidth = 64;
 
-// Rounding to nearest with ties to even, from what lies below the kept part: whether it is at
-// least one half, whether it is other than exactly one half, and the lowest kept bit.
-bool roundsUp(bool halfOrMore, bool notExactlyHalf, bool keptIsOdd) {
-    return halfOrMore && (notExactlyHalf || keptIsOdd);
-}
+using numberFormat::roundsUp;
 
 } // namespace
 

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "numeric/NumberFormat.h"
+
 #include <cstdint>
 
 namespace amort {
 
 // Whole numbers of up to 128 bits, for the conversions that must form a product or a power of
 // ten exactly before their one rounding.
-__extension__ using Uint128 = unsigned __int128;
+using numberFormat::Uint128;
 
 // 5^n for 0 <= n <= 55, the largest power of five below 2^128.
 Uint128 powerOfFive(int n);

@@ -1,6 +1,7 @@
 #include "numeric/LongReal.h"
 
 #include "numeric/Fault.h"
+#include "numeric/NumberFormat.h"
 #include "numeric/Real.h"
 
 #include <cmath>
@@ -10,21 +11,22 @@ namespace amort {
 
 namespace {
 
-constexpr int byteBits = 8;
+using numberFormat::byteBits;
+using numberFormat::largestExponentByte;
+using numberFormat::signBit;
 constexpr int storedBytes = 7; // bytes 0..6 hold the 55 stored bits and the sign
 constexpr int exponentIndex = 7;
-constexpr std::uint8_t signBit = 0x80;
-constexpr int leadingBit = 55;
+constexpr int leadingBit = numberFormat::longSignificandBits - 1;
 constexpr std::uint64_t leadingOne = std::uint64_t{1} << leadingBit;
 constexpr std::uint64_t storedMask = leadingOne - 1;
-constexpr int largestExponentByte = 255;
 
 // longToReal keeps the top 24 of the 56 significand bits and rounds on the 32 below them.
-constexpr int droppedForReal = 32;
+constexpr int droppedForReal =
+    numberFormat::longSignificandBits - numberFormat::realSignificandBits;
 constexpr std::uint64_t droppedMask = (std::uint64_t{1} << droppedForReal) - 1;
 constexpr std::uint64_t droppedHalf = std::uint64_t{1} << (droppedForReal - 1);
-constexpr std::uint64_t realCarry = std::uint64_t{1} << 24;
-constexpr int realSignificandScale = 152; // (2^23 + f) * 2^(E - 152)
+constexpr std::uint64_t realCarry = std::uint64_t{1} << numberFormat::realSignificandBits;
+using numberFormat::realSignificandScale;
 
 // The order of two magnitudes, by exponent byte, then by significand.
 Order compareMagnitudes(const LongReal& a, const LongReal& b) {
@@ -117,7 +119,7 @@ Real longToReal(const LongReal& value) {
     std::uint64_t kept = value.significand() >> droppedForReal;
     const std::uint64_t dropped = value.significand() & droppedMask;
     int exponent = value.exponentByte();
-    if (dropped > droppedHalf || (dropped == droppedHalf && (kept & 1U) != 0)) {
+    if (numberFormat::roundsUp(dropped >= droppedHalf, dropped != droppedHalf, (kept & 1U) != 0)) {
         ++kept;
         if (kept == realCarry) {
             kept >>= 1U;

@@ -1,5 +1,6 @@
 #include "numeric/Fault.h"
 #include "numeric/LongReal.h"
+#include "numeric/NumberFormat.h"
 
 #include <array>
 #include <bit>
@@ -9,14 +10,13 @@ namespace amort {
 
 namespace {
 
-// The compilers we build with have a 128-bit whole number; it holds a full 112-bit product.
-__extension__ typedef unsigned __int128 Wide; // NOLINT(modernize-use-using): needs __extension__
+// A full 112-bit product.
+using Wide = numberFormat::Uint128;
 
-constexpr int leadingBit = 55;
+constexpr int leadingBit = numberFormat::longSignificandBits - 1;
 constexpr int wordBits = 64;
-// (2^55 + f) * 2^(E - 184)
-constexpr int significandScale = 184;
-constexpr int largestExponentByte = 255;
+constexpr int significandScale = numberFormat::longSignificandScale;
+using numberFormat::largestExponentByte;
 constexpr std::uint64_t significandCarry = std::uint64_t{1} << (leadingBit + 1);
 // The quotient of two 56-bit significands is formed with this many extra bits (58 or 59 bits
 // in all), the remainder supplying the sticky bit.
@@ -50,7 +50,8 @@ LongReal roundToLong(bool negative, Wide wide, int scale, bool sticky) {
         const Wide half = Wide{1} << (shift - 1);
         const Wide dropped = wide & ((Wide{1} << shift) - 1);
         significand = static_cast<std::uint64_t>(wide >> shift);
-        if (dropped > half || (dropped == half && (sticky || (significand & 1U) != 0))) {
+        if (numberFormat::roundsUp(dropped >= half, sticky || dropped != half,
+                                   (significand & 1U) != 0)) {
             ++significand;
         }
     }

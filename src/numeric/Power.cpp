@@ -1,4 +1,5 @@
 #include "numeric/Fault.h"
+#include "numeric/NumberFormat.h"
 #include "numeric/Real.h"
 
 #include <array>
@@ -55,8 +56,8 @@ template <std::size_t count> Real polynomial(const std::array<Real, count>& coef
 
 constexpr Real one = Real::exact(1.0);
 constexpr Real zero{};
-constexpr int mantissaExponentByte = 128;
-constexpr int largestExponentByte = 255;
+constexpr int mantissaExponentByte = numberFormat::exponentBias;
+using numberFormat::largestExponentByte;
 constexpr double expLimit = 128.0;
 constexpr double expUnitBelow = 0x1p-24;
 // Powers of a magnitude below this are worked by squaring; above it only by the logarithm.

@@ -2,6 +2,7 @@
 
 #include "numeric/ExactInteger.h"
 #include "numeric/Fault.h"
+#include "numeric/NumberFormat.h"
 #include "numeric/NumberSyntax.h"
 
 #include <array>
@@ -19,8 +20,8 @@ constexpr int smallestDecimalExponent = -55;
 constexpr int largestDirectPower = 38;
 constexpr int smallPowerScale = 128;
 // Below this N is an exact Real and the Real path forms the value with one Real operation.
-constexpr std::uint64_t realPathLimit = std::uint64_t{1} << 24;
-constexpr int realSignificandBits = 24;
+using numberFormat::realSignificandBits;
+constexpr std::uint64_t realPathLimit = std::uint64_t{1} << realSignificandBits;
 
 // Throws overflow for a decimal exponent above 38; true when the value is zero however it is
 // formed.
