@@ -112,9 +112,7 @@ TEST_F(LineEditorTest, EachKeyEditsTheLineAndTheScreen) {
         HeadlessTerminal fresh; // each case on a console of its own
         Console freshConsole(fresh);
         EXPECT_EQ(enterOn(fresh, freshConsole, c.keys).bytes(), c.answer);
-        std::string row = freshConsole.screen().rowText(promptRow).bytes();
-        row.erase(row.find_last_not_of(' ') + 1);
-        EXPECT_EQ(row, c.row);
+        EXPECT_EQ(trimmed(freshConsole.screen(), promptRow), c.row);
         EXPECT_EQ(refusalsOn(fresh), c.refusals);
         EXPECT_EQ(freshConsole.screen().cursor(), (ScreenPosition{promptRow + 1, 1}));
     }

@@ -1,10 +1,12 @@
 #include "console/MemoryPrinterPort.h"
 #include "console/PrinterChannel.h"
 #include "numeric/Fault.h"
+#include "support/case_names.h"
 #include "support/printer_test_support.h"
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 namespace amort {
@@ -22,6 +24,10 @@ struct ChannelCase {
     std::string expectedBytes;
     int expectedColumn;
 };
+
+void PrintTo(const ChannelCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 const ChannelCase channelCases[] = {
     {"endLineSendsCarriageReturnAndLineFeed", [](PrinterChannel& p) { p.endLine(); }, lineEnd, 0},
@@ -120,9 +126,9 @@ INSTANTIATE_TEST_SUITE_P(Printer, PrinterChannelCases, testing::ValuesIn(channel
 
 TEST(PrinterChannelFaults, NoPortIsUnavailableAtTheFirstByte) {
     PrinterChannel printer(nullptr);
-    EXPECT_EQ(faultOf([&] { printer.endLine(); }), FaultKind::deviceUnavailable);
-    EXPECT_EQ(faultOf([&] { printer.writeText("A"); }), FaultKind::deviceUnavailable);
-    EXPECT_EQ(faultOf([&] { printer.tabTo(5); }), FaultKind::deviceUnavailable);
+    EXPECT_EQ(test::faultOf([&] { printer.endLine(); }), FaultKind::deviceUnavailable);
+    EXPECT_EQ(test::faultOf([&] { printer.writeText("A"); }), FaultKind::deviceUnavailable);
+    EXPECT_EQ(test::faultOf([&] { printer.tabTo(5); }), FaultKind::deviceUnavailable);
 }
 
 TEST(PrinterChannelFaults, WritingNothingToNoPortIsNoFault) {
@@ -132,9 +138,14 @@ TEST(PrinterChannelFaults, WritingNothingToNoPortIsNoFault) {
 }
 
 struct PortFaultCase {
+    const char* name;
     PortStatus status;
     FaultKind fault;
 };
+
+void PrintTo(const PortFaultCase& c, std::ostream* out) {
+    *out << c.name << " is " << faultMessage(c.fault);
+}
 
 class PrinterChannelPortFaults : public testing::TestWithParam<PortFaultCase> {};
 
@@ -142,22 +153,24 @@ TEST_P(PrinterChannelPortFaults, AtTheByteThatFailedWithTheBytesBeforeKept) {
     MemoryPrinterPort port;
     port.failAfter(3, GetParam().status);
     PrinterChannel printer(&port);
-    EXPECT_EQ(faultOf([&] { printer.writeText("ABCDEF"); }), GetParam().fault);
+    EXPECT_EQ(test::faultOf([&] { printer.writeText("ABCDEF"); }), GetParam().fault);
     EXPECT_EQ(port.bytes(), "ABC");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Printer, PrinterChannelPortFaults,
-    testing::Values(PortFaultCase{PortStatus::timedOut, FaultKind::deviceTimeout},
-                    PortFaultCase{PortStatus::failed, FaultKind::deviceFault},
-                    PortFaultCase{PortStatus::outOfPaper, FaultKind::outOfPaper},
-                    PortFaultCase{PortStatus::unavailable, FaultKind::deviceUnavailable}));
+    testing::Values(PortFaultCase{"timedOut", PortStatus::timedOut, FaultKind::deviceTimeout},
+                    PortFaultCase{"failed", PortStatus::failed, FaultKind::deviceFault},
+                    PortFaultCase{"outOfPaper", PortStatus::outOfPaper, FaultKind::outOfPaper},
+                    PortFaultCase{"unavailable", PortStatus::unavailable,
+                                  FaultKind::deviceUnavailable}),
+    test::NamedBy<&PortFaultCase::name>{});
 
 TEST(PrinterChannelFaults, LineFeedOfALineEndCanFailToo) {
     MemoryPrinterPort port;
     port.failAfter(1, PortStatus::outOfPaper);
     PrinterChannel printer(&port);
-    EXPECT_EQ(faultOf([&] { printer.endLine(); }), FaultKind::outOfPaper);
+    EXPECT_EQ(test::faultOf([&] { printer.endLine(); }), FaultKind::outOfPaper);
     EXPECT_EQ(port.bytes(), "\r");
 }
 

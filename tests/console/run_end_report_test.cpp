@@ -40,9 +40,7 @@ TEST_F(RunEnd, EveryFaultKindHasItsMessage) {
         HeadlessTerminal fresh;
         Console freshConsole(fresh);
         freshConsole.reportFatalError(c.kind, c.step);
-        std::string row = freshConsole.screen().rowText(2).bytes();
-        row.erase(row.find_last_not_of(' ') + 1);
-        EXPECT_EQ(row, c.row);
+        EXPECT_EQ(trimmed(freshConsole.screen(), 2), c.row);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "console/TextScreen.h"
 #include "numeric/Fault.h"
+#include "support/faults.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -278,12 +279,7 @@ TEST(ScreenRange, OutOfRangeValuesFailAndLeaveTheScreenAlone) {
         screen.setColours(4, 1, 1);
         screen.moveCursor(7, 9);
         const TextScreen before = screen;
-        try {
-            c.call(screen);
-            ADD_FAILURE() << "no fault";
-        } catch (const Fault& fault) {
-            EXPECT_EQ(fault.kind, FaultKind::illegalFunctionCall);
-        }
+        EXPECT_EQ(test::faultOf([&] { c.call(screen); }), FaultKind::illegalFunctionCall);
         EXPECT_EQ(screen.cursor(), before.cursor());
         EXPECT_EQ(screen.attribute(), before.attribute());
         EXPECT_EQ(screen.border(), before.border());

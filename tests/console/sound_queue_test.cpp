@@ -1,5 +1,6 @@
 #include "console/RunEnd.h"
 #include "numeric/Fault.h"
+#include "support/faults.h"
 #include "support/headless_fixture.h"
 
 #include <chrono>
@@ -63,12 +64,8 @@ TEST_F(SoundQueue, OutOfRangeTonesAreIllegalFunctionCalls) {
     const Case cases[] = {{36, 1}, {0, 1}, {-5, 1}, {2500, 65536}, {2500, 1e9}, {2500, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.hertz << " Hz " << c.ticks);
-        try {
-            console.playTone(c.hertz, realFromDouble(c.ticks));
-            ADD_FAILURE() << "no fault";
-        } catch (const Fault& fault) {
-            EXPECT_EQ(fault.kind, FaultKind::illegalFunctionCall);
-        }
+        EXPECT_EQ(test::faultOf([&] { console.playTone(c.hertz, realFromDouble(c.ticks)); }),
+                  FaultKind::illegalFunctionCall);
     }
     EXPECT_TRUE(terminal.tones().empty());
     console.playTone(37, realFromDouble(65535.5));

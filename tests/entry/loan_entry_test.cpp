@@ -3,10 +3,12 @@
 #include "console/PrinterChannel.h"
 #include "entry/LoanEntry.h"
 #include "numeric/Step.h"
+#include "support/case_names.h"
 #include "support/loan_samples.h"
 #include "support/report_fixture.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -144,6 +146,11 @@ struct MonthCase {
     double monthPosition;
 };
 
+void PrintTo(const MonthCase& c, std::ostream* out) {
+    *out << '"' << c.answer << "\" gives month " << c.firstMonth << ", name position "
+         << c.monthPosition;
+}
+
 class MonthAnswer : public LoanEntryTest, public testing::WithParamInterface<MonthCase> {};
 
 TEST_P(MonthAnswer, GivesTheMonthAndThePositionOfItsName) {
@@ -162,12 +169,17 @@ INSTANTIATE_TEST_SUITE_P(NumbersAndNames, MonthAnswer,
                                          MonthCase{"12.9", 12.9, 34}, MonthCase{"2.5", 2.5, 4},
                                          MonthCase{"5JUNE", 5, 13}, MonthCase{"JAN", 1, 1},
                                          MonthCase{"JANUARY", 1, 1}, MonthCase{"JAN5", 1, 1},
-                                         MonthCase{"DECEMBER", 12, 34}));
+                                         MonthCase{"DECEMBER", 12, 34}),
+                         test::NamedBy<&MonthCase::answer>{});
 
 struct InvalidMonthCase {
     const char* answer;
     int beeps;
 };
+
+void PrintTo(const InvalidMonthCase& c, std::ostream* out) {
+    *out << '"' << c.answer << "\" with " << c.beeps << " beeps";
+}
 
 class InvalidMonth : public LoanEntryTest, public testing::WithParamInterface<InvalidMonthCase> {};
 
@@ -197,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(Months, InvalidMonth,
                          testing::Values(InvalidMonthCase{"13", 1}, InvalidMonthCase{"99", 1},
                                          InvalidMonthCase{"Jan", 2}, InvalidMonthCase{"jan", 2},
                                          InvalidMonthCase{"JA", 2}, InvalidMonthCase{"0", 2},
-                                         InvalidMonthCase{"-3", 2}, InvalidMonthCase{"", 2}));
+                                         InvalidMonthCase{"-3", 2}, InvalidMonthCase{"", 2}),
+                         test::NamedBy<&InvalidMonthCase::answer>{});
 
 TEST_F(LoanEntryTest, TwoBeepsSoundOneAfterTheOther) {
     answerTerms();
@@ -223,6 +236,10 @@ struct YearCase {
     double firstYear;
 };
 
+void PrintTo(const YearCase& c, std::ostream* out) {
+    *out << '"' << c.answer << "\" keeps \"" << c.yearAnswer << "\", year " << c.firstYear;
+}
+
 class YearAnswer : public LoanEntryTest, public testing::WithParamInterface<YearCase> {};
 
 TEST_P(YearAnswer, KeepsTheLastFourCharactersOrTakesTheCurrentYear) {
@@ -240,13 +257,19 @@ INSTANTIATE_TEST_SUITE_P(Years, YearAnswer,
                                          YearCase{"1986", "1986", 1986},
                                          YearCase{"01986", "1986", 1986},
                                          YearCase{"19865", "9865", 9865},
-                                         YearCase{"ABCD", "ABCD", 0}));
+                                         YearCase{"ABCD", "ABCD", 0}),
+                         test::NamedBy<&YearCase::answer>{});
 
 struct PrinterCase {
     const char* answer;
     bool printCopy;
     int cursorRow; // where the engine starts, below the question on row 15
 };
+
+void PrintTo(const PrinterCase& c, std::ostream* out) {
+    *out << '"' << c.answer << (c.printCopy ? "\" prints" : "\" lists on the screen")
+         << ", cursor on row " << c.cursorRow;
+}
 
 class PrinterAnswer : public LoanEntryTest, public testing::WithParamInterface<PrinterCase> {};
 
@@ -264,7 +287,8 @@ TEST_P(PrinterAnswer, OnlyYesPreparesThePrinter) {
 INSTANTIATE_TEST_SUITE_P(Answers, PrinterAnswer,
                          testing::Values(PrinterCase{"Y", true, 16}, PrinterCase{"y", true, 16},
                                          PrinterCase{"N", false, 17}, PrinterCase{"YES", false, 17},
-                                         PrinterCase{"", false, 17}));
+                                         PrinterCase{"", false, 17}),
+                         test::NamedBy<&PrinterCase::answer>{});
 
 TEST_F(LoanEntryTest, APrinterThatIsNotThereFailsAtTheSetUpStep) {
     PrinterChannel noPrinter(nullptr);

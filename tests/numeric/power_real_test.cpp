@@ -7,7 +7,7 @@
 namespace amort {
 namespace {
 
-using testing::faultOf;
+using test::faultOf;
 using testing::hexBytes;
 using testing::realFromHex;
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <optional>
+#include <ostream>
 #include <random>
 
 namespace amort {
@@ -86,6 +87,10 @@ const HardwareOperation hardwareOperations[] = {
 
 std::string operationName(const ::testing::TestParamInfo<HardwareOperation>& operation) {
     return operation.param.name;
+}
+
+void PrintTo(const HardwareOperation& operation, std::ostream* out) {
+    *out << operation.name;
 }
 
 class RealHardwareTest : public ::testing::TestWithParam<HardwareOperation> {};

@@ -3,12 +3,12 @@
 #include "numeric/Fault.h"
 #include "numeric/LongReal.h"
 #include "numeric/Real.h"
+#include "support/faults.h"
 
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -66,20 +66,6 @@ inline Real realFromHex(std::string_view text) {
 }
 inline LongReal longFromHex(std::string_view text) {
     return LongReal::fromBytes(parseBytes<8>(text));
-}
-
-} // namespace amort::testing
-
-namespace amort::testing {
-
-// The fault an operation throws, or none when it returns.
-template <class Operation> std::optional<FaultKind> faultOf(Operation&& operation) {
-    try {
-        operation();
-    } catch (const Fault& fault) {
-        return fault.kind;
-    }
-    return std::nullopt;
 }
 
 } // namespace amort::testing

@@ -8,7 +8,7 @@
 namespace amort {
 namespace {
 
-using testing::faultOf;
+using test::faultOf;
 using testing::hexBytes;
 
 struct WholePartCase {

@@ -2,6 +2,7 @@
 #include "numeric/LongReal.h"
 #include "numeric/NumberText.h"
 #include "numeric/TextToNumber.h"
+#include "support/faults.h"
 
 #include <cmath>
 #include <cstdint>
@@ -87,12 +88,8 @@ TEST(TextToNumber, ReportsOverflow) {
         "&O200000", "&200000", "1" + std::string(39, '0'),
     };
     for (const auto& text : cases) {
-        try {
-            (void)textToNumber(Text(text));
-            ADD_FAILURE() << '"' << text << "\" did not overflow";
-        } catch (const Fault& fault) {
-            EXPECT_EQ(fault.kind, FaultKind::overflow) << text;
-        }
+        EXPECT_EQ(test::faultOf([&] { (void)textToNumber(Text(text)); }), FaultKind::overflow)
+            << '"' << text << '"';
     }
 }
 

@@ -1,5 +1,6 @@
 #include "numeric/Fault.h"
 #include "numeric/Text.h"
+#include "support/faults.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -95,12 +96,7 @@ TEST(TextCuts, RefuseOutOfRangeArgumentsAsIllegalFunctionCall) {
          }},
     };
     for (const auto& c : cases) {
-        try {
-            c.cut();
-            ADD_FAILURE() << c.name << " did not fail";
-        } catch (const Fault& fault) {
-            EXPECT_EQ(fault.kind, FaultKind::illegalFunctionCall) << c.name;
-        }
+        EXPECT_EQ(test::faultOf(c.cut), FaultKind::illegalFunctionCall) << c.name;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "support/report_fixture.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,10 @@ struct PagingCase {
     double termYears;
     int payments;
 };
+
+void PrintTo(const PagingCase& c, std::ostream* out) {
+    *out << c.termYears << " years, " << c.payments << " payments";
+}
 
 class PrintedPaging : public testing::TestWithParam<PagingCase> {};
 
@@ -107,7 +112,10 @@ TEST_P(PrintedPaging, BreaksAPageAfterEvery54RowsAndRepeatsTheHeadings) {
 // 4.5 years: the rows fill the only page, so a form feed and headings without rows follow.
 INSTANTIATE_TEST_SUITE_P(Terms, PrintedPaging,
                          testing::Values(PagingCase{1, 12}, PagingCase{4.5, 54}, PagingCase{5, 60},
-                                         PagingCase{30, 360}));
+                                         PagingCase{30, 360}),
+                         [](const testing::TestParamInfo<PagingCase>& paging) {
+                             return std::to_string(paging.param.payments) + "payments";
+                         });
 
 TEST(PrintedListing, PrintsTheRowsAsTheScreenShowsThem) {
     PrintedLoan loan(30);
@@ -156,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(Offsets, PrintedListingFault,
                                          PrinterFaultCase{254, 930}, PrinterFaultCase{300, 930},
                                          PrinterFaultCase{316, 760}, PrinterFaultCase{4505, 770},
                                          PrinterFaultCase{4506, 1020}, PrinterFaultCase{4516, 1040},
-                                         PrinterFaultCase{5069, 880}));
+                                         PrinterFaultCase{5069, 880}),
+                         printerFaultName);
 
 TEST(PrintedSchedule, LeavesTheScreenAloneButForTheEndSignal) {
     HeadlessTerminal terminal;

@@ -1,17 +1,16 @@
 #include "console/Console.h"
 #include "console/RunEnd.h"
 #include "reports/ScreenListing.h"
+#include "support/keys.h"
 #include "support/report_fixture.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 namespace amort {
 namespace {
 
-constexpr Key escKey = ordinaryKey(27);
-constexpr Key f1Key = extendedKey(59);
-constexpr Key downKey = extendedKey(80);
 constexpr int endToneHertz = 2500;
 
 // One clock tick of 1/18.2 s in microseconds, as the console rounds a tone of one tick.
@@ -132,7 +131,7 @@ TEST_F(ScreenListingTest, ThirteenPaymentsPauseAfterTwelveAndShowTheLastOnAPageO
 
 TEST_F(ScreenListingTest, TwentyFourPaymentsPauseOnceAndTotalEachPeriodApart) {
     SampleLoan sample(1000, 0.12, 2);
-    terminal.pressKey(ordinaryKey(13));
+    terminal.pressKey(keys::enter);
     EXPECT_EQ(list(sample), ListingEnd::completed);
 
     ASSERT_EQ(terminal.screensAtKeys.size(), 1U);
@@ -191,6 +190,10 @@ struct PauseKeyCase {
     int endTones;
 };
 
+void PrintTo(const PauseKeyCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class PauseKey : public ScreenListingTest, public testing::WithParamInterface<PauseKeyCase> {};
 
 TEST_P(PauseKey, EscAbandonsTheListingAndAnyOtherKeyGoesOn) {
@@ -205,17 +208,17 @@ TEST_P(PauseKey, EscAbandonsTheListingAndAnyOtherKeyGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, PauseKey,
-    testing::Values(PauseKeyCase{"Esc", escKey, ListingEnd::abandoned, 0},
+    testing::Values(PauseKeyCase{"Esc", keys::esc, ListingEnd::abandoned, 0},
                     PauseKeyCase{"Letter", ordinaryKey('q'), ListingEnd::completed, 3},
-                    PauseKeyCase{"F1", f1Key, ListingEnd::completed, 3},
-                    PauseKeyCase{"Down", downKey, ListingEnd::completed, 3},
-                    PauseKeyCase{"CtrlC", ordinaryKey(3), ListingEnd::completed, 3}),
+                    PauseKeyCase{"F1", keys::f1, ListingEnd::completed, 3},
+                    PauseKeyCase{"Down", keys::down, ListingEnd::completed, 3},
+                    PauseKeyCase{"CtrlC", keys::ctrlC, ListingEnd::completed, 3}),
     [](const testing::TestParamInfo<PauseKeyCase>& param) {
         return std::string(param.param.name);
     });
 
 TEST_F(ScreenListingTest, WaitForKeyReturnsAnExtendedKeyWholeWithWhiteInForce) {
-    terminal.pressKey(f1Key);
+    terminal.pressKey(keys::f1);
     const Text key = waitForKey(console, testColours);
     EXPECT_EQ(key, joinText(charText(0), charText(59)));
     EXPECT_EQ(console.screen().foreground(), testColours.white);

@@ -3,10 +3,13 @@
 #include "console/PrinterChannel.h"
 #include "numeric/Step.h"
 #include "reports/Summary.h"
+#include "support/case_names.h"
 #include "support/loan_samples.h"
 #include "support/report_fixture.h"
 
 #include <gtest/gtest.h>
+#include <iomanip>
+#include <ostream>
 #include <string>
 
 namespace amort {
@@ -63,6 +66,11 @@ struct FreeFigureCase {
     const char* termField; // columns 20 to 28 of row 2
 };
 
+void PrintTo(const FreeFigureCase& c, std::ostream* out) {
+    *out << std::setprecision(10) << "rate " << c.annualRate << " shown \"" << c.rateField
+         << "\", term " << c.termYears << " shown \"" << c.termField << '"';
+}
+
 class SummaryFreeFigures : public ScreenSummaryTest,
                            public testing::WithParamInterface<FreeFigureCase> {};
 
@@ -79,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(Rates, SummaryFreeFigures,
                          testing::Values(FreeFigureCase{0.095, 5, "      9.5", "        5"},
                                          FreeFigureCase{0.0875, 2.5, "     8.75", "      2.5"},
                                          // " 1.234567E+07" keeps only its last nine characters.
-                                         FreeFigureCase{123456.7, 1, "34567E+07", "        1"}));
+                                         FreeFigureCase{123456.7, 1, "34567E+07", "        1"}),
+                         test::NamedBy<&FreeFigureCase::annualRate>{});
 
 TEST_F(ScreenSummaryTest, ARateTooLargeForItsPercentFailsAtStep1280AfterTheAmount) {
     SampleLoan sample(1000, 0.12, 1);
@@ -124,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(Pieces, PrintedSummaryFault,
                                          PrinterFaultCase{28, 540}, PrinterFaultCase{77, 540},
                                          PrinterFaultCase{79, 550}, PrinterFaultCase{107, 560},
                                          PrinterFaultCase{147, 1120}, PrinterFaultCase{156, 560},
-                                         PrinterFaultCase{158, 570}));
+                                         PrinterFaultCase{158, 570}),
+                         printerFaultName);
 
 TEST(PrintedSummary, ARateTooLargeFailsAtStep540) {
     MemoryPrinterPort port;

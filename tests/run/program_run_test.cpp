@@ -1,16 +1,17 @@
 #include "console/RunEnd.h"
 #include "run/Program.h"
 #include "run/StartUp.h"
+#include "support/case_names.h"
+#include "support/keys.h"
 #include "support/run_fixture.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 namespace amort {
 namespace {
 
-constexpr Key escKey = ordinaryKey(27);
-constexpr Key f1Key = extendedKey(59);
 constexpr int endToneHertz = 2500;
 constexpr int orderlyStatus = 0;
 constexpr int fatalStatus = 1;
@@ -53,7 +54,7 @@ constexpr const char* keyPrompt = "<ANY KEY> TO CONTINUE <ESC> TO QUIT";
 
 TEST_F(ProgramRunTest, AnyKeyAtTheTitleLeadsStraightToTheLoanEntry) {
     script.answer("Y");
-    script.press(escKey);
+    script.press(keys::esc);
     const int firstAmountKey = script.answer("1000") - 4;
     script.answer(".12");
     script.answer("1");
@@ -83,6 +84,10 @@ struct AnotherLoanCase {
     bool anotherLoan;
 };
 
+void PrintTo(const AnotherLoanCase& c, std::ostream* out) {
+    *out << '"' << c.answer << (c.anotherLoan ? "\" starts a new loan" : "\" ends the run");
+}
+
 class AnotherLoan : public ProgramRunTest, public testing::WithParamInterface<AnotherLoanCase> {};
 
 TEST_P(AnotherLoan, OnlyYOrLowerCaseYStartsANewLoan) {
@@ -105,8 +110,8 @@ TEST_P(AnotherLoan, OnlyYOrLowerCaseYStartsANewLoan) {
 INSTANTIATE_TEST_SUITE_P(Answers, AnotherLoan,
                          testing::Values(AnotherLoanCase{"Y", true}, AnotherLoanCase{"y", true},
                                          AnotherLoanCase{"N", false}, AnotherLoanCase{"n", false},
-                                         AnotherLoanCase{"YES", false},
-                                         AnotherLoanCase{"", false}));
+                                         AnotherLoanCase{"YES", false}, AnotherLoanCase{"", false}),
+                         test::NamedBy<&AnotherLoanCase::answer>{});
 
 TEST_F(ProgramRunTest, TheEndOfTheRunLeavesAnEmptyLightGreyScreen) {
     script.start();
@@ -128,12 +133,16 @@ struct QuitCase {
     bool newLoan;
 };
 
+void PrintTo(const QuitCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class QuitOrContinue : public ProgramRunTest, public testing::WithParamInterface<QuitCase> {};
 
 TEST_P(QuitOrContinue, EscAtThePauseAndThenEscEndsTheRunAnyOtherKeyStartsANewLoan) {
     script.start();
     script.loan("1000", ".12", "2");
-    script.press(escKey); // at the pause after row 12
+    script.press(keys::esc); // at the pause after row 12
     const int promptKey = script.press(GetParam().key);
     if (GetParam().newLoan) {
         script.loan("1000", ".12", "1");
@@ -158,8 +167,8 @@ TEST_P(QuitOrContinue, EscAtThePauseAndThenEscEndsTheRunAnyOtherKeyStartsANewLoa
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, QuitOrContinue,
-    testing::Values(QuitCase{"Esc", escKey, false}, QuitCase{"Enter", ordinaryKey(13), true},
-                    QuitCase{"Letter", ordinaryKey('A'), true}, QuitCase{"F1", f1Key, true}),
+    testing::Values(QuitCase{"Esc", keys::esc, false}, QuitCase{"Enter", keys::enter, true},
+                    QuitCase{"Letter", ordinaryKey('A'), true}, QuitCase{"F1", keys::f1, true}),
     [](const testing::TestParamInfo<QuitCase>& param) { return std::string(param.param.name); });
 
 TEST_F(ProgramRunTest, ARateOfZeroEndsTheRunWithDivisionByZeroAtStep510) {
@@ -232,7 +241,7 @@ TEST_F(ProgramRunTest, CtrlCWhilePrintingEndsTheRunAtTheEndSignal) {
 TEST_F(ProgramRunTest, CtrlCAtALinePromptEndsTheRun) {
     script.start();
     script.answer("1000");
-    script.press(ordinaryKey(3));
+    script.press(keys::ctrlC);
     EXPECT_EQ(run(), breakStatus);
     EXPECT_EQ(trimmed(last(), 6), "*Break*");
 }

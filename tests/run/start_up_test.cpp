@@ -1,9 +1,11 @@
 #include "console/Console.h"
 #include "run/StartUp.h"
+#include "support/case_names.h"
 #include "support/run_fixture.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 namespace amort {
@@ -48,6 +50,10 @@ struct DisplayCase {
     bool colour;
 };
 
+void PrintTo(const DisplayCase& c, std::ostream* out) {
+    *out << '"' << c.answer << (c.colour ? "\" chooses colours" : "\" chooses monochrome");
+}
+
 class DisplayAnswer : public StartUpTest, public testing::WithParamInterface<DisplayCase> {};
 
 TEST_P(DisplayAnswer, OnlyYOrLowerCaseYChoosesTheColourSet) {
@@ -72,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, DisplayAnswer,
                          testing::Values(DisplayCase{"Y", true}, DisplayCase{"y", true},
                                          DisplayCase{"  y  ", true}, DisplayCase{"YES", false},
                                          DisplayCase{"yes", false}, DisplayCase{"N", false},
-                                         DisplayCase{"n", false}, DisplayCase{"", false}));
+                                         DisplayCase{"n", false}, DisplayCase{"", false}),
+                         test::NamedBy<&DisplayCase::answer>{});
 
 } // namespace
 } // namespace amort

@@ -1,9 +1,11 @@
 #include "console/Console.h"
 #include "run/StartUp.h"
 #include "run/TitleScreen.h"
+#include "support/keys.h"
 #include "support/run_fixture.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 namespace amort {
@@ -13,6 +15,10 @@ struct TitleCase {
     const char* name;
     ColourScheme colours;
 };
+
+void PrintTo(const TitleCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class TitleScreenTest : public testing::TestWithParam<TitleCase> {
 protected:
@@ -27,7 +33,7 @@ protected:
     const TextScreen& shown() { return terminal.screensAtKeys.at(0); }
     void showTitle() {
         console.setColours(colours().red, colours().blue, colours().blue);
-        terminal.pressKey(ordinaryKey(27));
+        terminal.pressKey(keys::esc);
         showTitleScreen(console, colours());
     }
 };

@@ -1,9 +1,11 @@
 #include "run/Program.h"
 #include "schedule/LoanOutcome.h"
 #include "schedule/PrinterFormat.h"
+#include "support/case_names.h"
 #include "support/run_fixture.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 namespace amort {
@@ -16,6 +18,17 @@ struct PrintedCase {
     const char* month;
     bool runEnds; // a fatal error ends the run before the another-loan question
 };
+
+void PrintTo(const PrintedCase& loan, std::ostream* out) {
+    *out << loan.amount << " at " << loan.rate << " for " << loan.term << " years from month "
+         << loan.month;
+}
+
+std::string loanName(const testing::TestParamInfo<PrintedCase>& info) {
+    const PrintedCase& loan = info.param;
+    return test::caseName(std::string(loan.amount) + " at " + loan.rate + " for " + loan.term +
+                          " from " + loan.month);
+}
 
 class PrinterFormat : public testing::TestWithParam<PrintedCase> {
 protected:
@@ -54,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(Loans, PrinterFormat,
                                          PrintedCase{"5000", ".18", "4.5", "2.5", false},
                                          PrintedCase{"5000", ".18", "2.55", "12", false},
                                          // Only the set-up goes out before the payment fails.
-                                         PrintedCase{"1000", "0", "1", "1", true}));
+                                         PrintedCase{"1000", "0", "1", "1", true}),
+                         loanName);
 
 TEST(PrinterFormatErrors, AnEntryThatNeverReachesThePrinterQuestionGivesNoBytes) {
     for (const char* month : {"13", "jan", ""}) {

@@ -2,6 +2,8 @@
 
 #include "console/Console.h"
 #include "console/headless/HeadlessTerminal.h"
+#include "support/keys.h"
+#include "support/screen_rows.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -22,11 +24,7 @@ protected:
     std::string shownRow(int row) const { return terminal.rowText(row).bytes(); }
     std::string screenRow(int row) const { return console.screen().rowText(row).bytes(); }
     // The row as the program left it, without its trailing blanks.
-    std::string trimmedRow(int row) const {
-        std::string text = screenRow(row);
-        text.erase(text.find_last_not_of(' ') + 1);
-        return text;
-    }
+    std::string trimmedRow(int row) const { return trimmed(console.screen(), row); }
     static double micros(Terminal::Micros time) { return static_cast<double>(time.count()); }
     void typeKeys(std::initializer_list<Key> keys) {
         for (const Key key : keys) {
@@ -36,21 +34,3 @@ protected:
 };
 
 } // namespace amort
-
-namespace amort::keys {
-
-inline constexpr Key enter = ordinaryKey(13);
-inline constexpr Key esc = ordinaryKey(27);
-inline constexpr Key backspace = ordinaryKey(8);
-inline constexpr Key tab = ordinaryKey(9);
-inline constexpr Key ctrlC = ordinaryKey(3);
-inline constexpr Key left = extendedKey(75);
-inline constexpr Key right = extendedKey(77);
-inline constexpr Key end = extendedKey(79);
-inline constexpr Key ctrlEnd = extendedKey(117);
-inline constexpr Key ins = extendedKey(82);
-inline constexpr Key del = extendedKey(83);
-inline constexpr Key home = extendedKey(71);
-inline constexpr Key up = extendedKey(72);
-
-} // namespace amort::keys

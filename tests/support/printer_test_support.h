@@ -1,11 +1,11 @@
 #pragma once
 
 #include "numeric/Fault.h"
+#include "support/faults.h"
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
@@ -53,17 +53,6 @@ inline bool waitForFile(const std::filesystem::path& path, std::chrono::millisec
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
-}
-
-// The fault `action` ends with; a test failure when it ends without one.
-inline FaultKind faultOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Fault& fault) {
-        return fault.kind;
-    }
-    ADD_FAILURE() << "no fault";
-    return FaultKind::overflow;
 }
 
 } // namespace amort

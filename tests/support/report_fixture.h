@@ -10,10 +10,12 @@
 #include "numeric/Real.h"
 #include "reports/Summary.h"
 #include "support/loan_samples.h"
+#include "support/screen_rows.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,13 +53,6 @@ constexpr std::uint8_t attribute(int foreground, int background) {
 // a column.
 inline std::string textAt(const TextScreen& screen, int row, int column, std::size_t length) {
     return screen.rowText(row).bytes().substr(column - 1, length);
-}
-
-// The row without its trailing blanks.
-inline std::string trimmed(const TextScreen& screen, int row) {
-    std::string text = screen.rowText(row).bytes();
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
 }
 
 // Every cell of a stretch of a row has this attribute.
@@ -106,5 +101,13 @@ struct PrinterFaultCase {
     std::size_t bytesTaken;
     int step;
 };
+
+inline void PrintTo(const PrinterFaultCase& c, std::ostream* out) {
+    *out << "fails after " << c.bytesTaken << " bytes, at step " << c.step;
+}
+
+inline std::string printerFaultName(const testing::TestParamInfo<PrinterFaultCase>& info) {
+    return "after" + std::to_string(info.param.bytesTaken) + "bytes";
+}
 
 } // namespace amort

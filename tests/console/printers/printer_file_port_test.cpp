@@ -19,13 +19,10 @@ protected:
     static std::optional<FaultKind> printThrough(const std::string& setting, const Text& text) {
         const auto port = openPrinterPort(setting.c_str(), nullptr);
         PrinterChannel printer(port.get());
-        try {
+        return test::faultOf([&] {
             printer.writeText(text);
             printer.finishJob();
-        } catch (const Fault& fault) {
-            return fault.kind;
-        }
-        return std::nullopt;
+        });
     }
 
     ScratchFolder folder_;

@@ -122,7 +122,7 @@ TEST_F(SpoolerPortTest, NoSpoolerInstalledIsUnavailableAtTheFirstByte) {
     settings_.program = (folder_ / "not-installed").string();
     SpoolerPrinterPort port(settings_);
     PrinterChannel printer(&port);
-    EXPECT_EQ(faultOf([&] { printer.writeText("A"); }), FaultKind::deviceUnavailable);
+    EXPECT_EQ(test::faultOf([&] { printer.writeText("A"); }), FaultKind::deviceUnavailable);
 }
 
 // A spooler that quits without reading: the program gets a broken pipe, never the signal that
@@ -143,7 +143,7 @@ TEST_F(SpoolerPortTest, SpoolerThatFailsASmallJobIsDeviceFaultAtTheEndOfTheJob) 
     SpoolerPrinterPort port(settings_);
     PrinterChannel printer(&port);
     printer.writeText("short");
-    EXPECT_EQ(faultOf([&] { printer.finishJob(); }), FaultKind::deviceFault);
+    EXPECT_EQ(test::faultOf([&] { printer.finishJob(); }), FaultKind::deviceFault);
 }
 
 TEST_F(SpoolerPortTest, SpoolerThatTakesNoDataTimesOutAndKeepsWhatItWasGiven) {
@@ -247,12 +247,7 @@ TEST(SpoolerSetting, PortOnFirstUseKeepsItsSettingsAndHasNoneAsUnavailable) {
 
     const auto none = openPrinterPortOnFirstUse("none", nullptr);
     PrinterChannel printer(none.get());
-    try {
-        printer.endLine();
-        ADD_FAILURE() << "no port printed";
-    } catch (const Fault& fault) {
-        EXPECT_EQ(fault.kind, FaultKind::deviceUnavailable);
-    }
+    EXPECT_EQ(test::faultOf([&] { printer.endLine(); }), FaultKind::deviceUnavailable);
 }
 
 TEST(SpoolerSetting, TimeoutInSeconds) {
