@@ -42,8 +42,7 @@ void readMonth(LoanEntryDesk& desk) {
     Console& console = desk.console;
     console.endLine();
     writeHintLine(desk, monthHint);
-    const MonthChoice choice = chooseMonth(console.readTextAnswer(monthPrompt));
-    desk.terms.monthAnswer = choice.monthAnswer;
+    const MonthChoice choice = takeMonthAnswer(console.readTextAnswer(monthPrompt), desk.terms);
     if (choice.verdict != MonthChoice::Verdict::accepted) {
         // An invalid month is never explained: only the beeps, then a fresh entry.
         for (int beep = 0; beep < choice.beeps(); ++beep) {
@@ -51,8 +50,6 @@ void readMonth(LoanEntryDesk& desk) {
         }
         throw LoanEntryRestart{};
     }
-    desk.terms.firstMonth = choice.month.firstMonth;
-    desk.terms.monthPosition = choice.month.monthPosition;
 }
 
 void readYear(LoanEntryDesk& desk) {
@@ -65,9 +62,7 @@ void readYear(LoanEntryDesk& desk) {
     console.writeText(yearHintEnd);
     console.endLine();
     const Text answer = console.readTextAnswer(yearPrompt);
-    const YearChoice choice = chooseYear(answer, todayText(console.today()));
-    desk.terms.yearAnswer = choice.yearAnswer;
-    desk.terms.firstYear = choice.firstYear;
+    takeYearAnswer(answer, todayText(console.today()), desk.terms);
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "entry/MonthYear.h"
 
-#include "entry/LoanTerms.h"
 #include "numeric/LongReal.h"
 #include "numeric/Step.h"
 #include "numeric/TextToNumber.h"
@@ -76,6 +75,22 @@ YearChoice chooseYear(const Text& yearAnswer, const Text& todayText) {
     choice.firstYear =
         atStep(yearAnswerStep, [&] { return longToReal(textToNumber(choice.yearAnswer)); });
     return choice;
+}
+
+MonthChoice takeMonthAnswer(const Text& monthAnswer, LoanTerms& terms) {
+    const MonthChoice choice = chooseMonth(monthAnswer);
+    terms.monthAnswer = choice.monthAnswer;
+    if (choice.verdict == MonthChoice::Verdict::accepted) {
+        terms.firstMonth = choice.month.firstMonth;
+        terms.monthPosition = choice.month.monthPosition;
+    }
+    return choice;
+}
+
+void takeYearAnswer(const Text& yearAnswer, const Text& todayText, LoanTerms& terms) {
+    const YearChoice choice = chooseYear(yearAnswer, todayText);
+    terms.yearAnswer = choice.yearAnswer;
+    terms.firstYear = choice.firstYear;
 }
 
 } // namespace amort

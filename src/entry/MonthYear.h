@@ -1,5 +1,6 @@
 #pragma once
 
+#include "entry/LoanTerms.h"
 #include "numeric/Real.h"
 #include "numeric/Text.h"
 
@@ -45,5 +46,13 @@ struct YearChoice {
 // `todayText`) when fewer are left. Throws FatalError at step 460 when they convert to a number
 // too large for a Real.
 YearChoice chooseYear(const Text& yearAnswer, const Text& todayText);
+
+// The month answer into the loan's terms, as the entry takes it: the answer as kept always, the
+// month and its position only when it is accepted. The choice says whether it was and how many
+// beeps it is worth. Throws FatalError at step 400 as chooseMonth does.
+MonthChoice takeMonthAnswer(const Text& monthAnswer, LoanTerms& terms);
+// The year answer into the loan's terms: its four characters and the year. Throws FatalError at
+// step 460 as chooseYear does.
+void takeYearAnswer(const Text& yearAnswer, const Text& todayText, LoanTerms& terms);
 
 } // namespace amort

@@ -74,16 +74,11 @@ void enterTerms(const LoanAnswers& answers, const Text& todayText, LoanOutcome& 
     terms.amount = convert.number("amount", answers.amount);
     terms.annualRate = convert.number("rate", answers.rate);
     terms.termYears = convert.number("term", answers.term);
-    const MonthChoice month = chooseMonth(convert.text("month", answers.month));
+    const MonthChoice month = takeMonthAnswer(convert.text("month", answers.month), terms);
     if (month.verdict != MonthChoice::Verdict::accepted) {
         convert.refuse(LoanError::Kind::invalidMonth, "month", answers.month, month.beeps());
     }
-    terms.monthAnswer = month.monthAnswer;
-    terms.firstMonth = month.month.firstMonth;
-    terms.monthPosition = month.month.monthPosition;
-    const YearChoice year = chooseYear(convert.text("year", answers.year), todayText);
-    terms.yearAnswer = year.yearAnswer;
-    terms.firstYear = year.firstYear;
+    takeYearAnswer(convert.text("year", answers.year), todayText, terms);
 }
 
 void listSchedule(LoanOutcome& outcome) {

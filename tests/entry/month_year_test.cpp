@@ -85,5 +85,26 @@ TEST(ChooseYear, OverflowIsStep460) {
     expectFatalError([] { chooseYear("9E39", "05-17-2024"); }, FaultKind::overflow, 460);
 }
 
+TEST(TakeDateAnswers, AnAcceptedMonthAndAYearFillTheTerms) {
+    LoanTerms terms;
+    EXPECT_EQ(takeMonthAnswer("MAYBE", terms).verdict, Verdict::accepted);
+    takeYearAnswer("", "05-17-2024", terms);
+    EXPECT_EQ(terms.monthAnswer, Text("MAY"));
+    EXPECT_EQ(terms.firstMonth, Real::exact(5));
+    EXPECT_EQ(terms.monthPosition, Real::exact(13));
+    EXPECT_EQ(terms.yearAnswer, Text("2024"));
+    EXPECT_EQ(terms.firstYear, Real::exact(2024));
+}
+
+TEST(TakeDateAnswers, AnInvalidMonthKeepsOnlyItsAnswer) {
+    LoanTerms terms;
+    terms.firstMonth = Real::exact(7);
+    terms.monthPosition = Real::exact(19);
+    EXPECT_EQ(takeMonthAnswer("may", terms).beeps(), 2);
+    EXPECT_EQ(terms.monthAnswer, Text("may"));
+    EXPECT_EQ(terms.firstMonth, Real::exact(7));
+    EXPECT_EQ(terms.monthPosition, Real::exact(19));
+}
+
 } // namespace
 } // namespace amort
