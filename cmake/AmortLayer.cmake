@@ -17,12 +17,16 @@ function(amort_layer name)
   endif()
 endfunction()
 
-# A program of the project, built into the build tree's bin/ folder.
+# A program of the project, built into the build tree's bin/ folder; installed into bin/ unless
+# TEST_ONLY (a helper the tests run).
 function(amort_program name main)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "TEST_ONLY" "" "DEPENDS" ${ARGN})
   add_executable(${name} ${main})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+  if(NOT ARG_TEST_ONLY)
+    install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
 endfunction()
 
 # One test executable per folder, from every *_test.cpp in it. PROGRAMS are the project's

@@ -1,4 +1,5 @@
 // amort: the interactive loan amortization program, full screen in the terminal it runs in.
+#include "amort/ProgramVersion.h"
 #include "console/printers/PrinterChoice.h"
 #include "console/terminal/CursesTerminal.h"
 #include "run/Program.h"
@@ -6,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
+#include <string_view>
 
 namespace {
 
@@ -18,9 +21,42 @@ constexpr const char* usage =
     "AMORT_PRINTER chooses where printed schedules go: a file path, lp: or lp:QUEUE (the print\n"
     "spooler), lp-raw:QUEUE, or none.\n";
 
+constexpr const char* help =
+    "usage: amort [--help | --version]\n"
+    "\n"
+    "The interactive loan amortization program: it asks for the loan (amount, annual rate as a\n"
+    "fraction, term in years, month and year of the first payment) on an 80x25 text screen and\n"
+    "lists the monthly schedule on the screen or on the printer. It needs a terminal of 80x24 or\n"
+    "more.\n"
+    "\n"
+    "Settings (environment):\n"
+    "  AMORT_PRINTER          where printed schedules go: a file path (appended to), lp: or\n"
+    "                         lp:QUEUE (the print spooler), lp-raw:QUEUE, or none\n"
+    "  AMORT_PRINTER_TIMEOUT  seconds the spooler may take no data (default 30)\n"
+    "\n"
+    "Exit status: 0 after the orderly end, 1 after a fatal error, 2 for arguments, 130 after\n"
+    "*Break* (Ctrl-C). See amort(1).\n";
+
+// --help and --version answer on standard output without touching the terminal.
+std::optional<int> answerInformationOption(std::string_view argument) {
+    if (argument == "--help" || argument == "-h") {
+        std::fputs(help, stdout);
+    } else if (argument == "--version") {
+        std::printf("amort %s\n", amort::programVersion);
+    } else {
+        return std::nullopt;
+    }
+    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
+}
+
 } // namespace
 
-int main(int argc, char** /*argv*/) {
+int main(int argc, char** argv) {
+    if (argc == 2) {
+        if (const std::optional<int> status = answerInformationOption(argv[1])) {
+            return *status;
+        }
+    }
     if (argc > 1) {
         std::fputs(usage, stderr);
         return usageStatus;

@@ -1,5 +1,6 @@
 #include "schedule/ScheduleCli.h"
 
+#include "amort/ProgramVersion.h"
 #include "schedule/LoanOutcome.h"
 #include "schedule/OrderedBatch.h"
 #include "schedule/PrinterFormat.h"
@@ -48,6 +49,7 @@ struct Options {
     std::optional<std::string_view> batchFile;
     int threads = 0; // 0: all cores
     bool help = false;
+    bool version = false;
     std::vector<std::string_view> answers;
 };
 
@@ -111,6 +113,8 @@ Options parseOptions(std::span<const std::string_view> arguments) {
             answersOnly = true;
         } else if (argument == "-h" || argument == "--help") {
             options.help = true;
+        } else if (argument == "--version") {
+            options.version = true;
         } else if (const auto format = reader.valueOf(argument, "--format")) {
             options.format = *format;
         } else if (const auto file = reader.valueOf(argument, "--batch")) {
@@ -239,6 +243,10 @@ int runScheduleCli(std::span<const std::string_view> arguments, ScheduleCliIo& i
         const Options options = parseOptions(arguments);
         if (options.help) {
             io.output << scheduleHelp();
+            return scheduleOk;
+        }
+        if (options.version) {
+            io.output << programName << " " << programVersion << "\n";
             return scheduleOk;
         }
         const WriterSetting setting{options.batchFile.has_value()};

@@ -44,6 +44,7 @@ Options:
                   "loan" counts input lines from 1; results come in input order
   -j N, --jobs N  threads for a batch (default: all cores)
   -h, --help      this text
+  --version       the program's name and version number
 
 Errors:
   A refused answer ("?Redo from start", or "Overflow" for a number too large),
