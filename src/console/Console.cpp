@@ -1,5 +1,6 @@
 #include "console/Console.h"
 
+#include "console/Key.h"
 #include "console/LineEditor.h"
 #include "console/RunEnd.h"
 #include "console/TextAnswer.h"
@@ -29,7 +30,7 @@ constexpr int lowestHertz = 37;
 constexpr int beepHertz = 800;
 constexpr long beepUnits = 4L * unitsPerTick;
 
-constexpr int breakCode = 3;
+constexpr int breakCode = keyCodes::ctrlC;
 
 constexpr const char* redoMessage = "?Redo from start";
 constexpr const char* overflowMessage = "Overflow";
@@ -124,7 +125,7 @@ Key Console::readKey() {
     for (;;) {
         if (terminal_.breakPending()) {
             terminal_.clearBreak();
-            return ordinaryKey(breakCode);
+            return keys::ctrlC;
         }
         present();
         if (const auto key = nextKeyWithin(keyWaitSlice)) {

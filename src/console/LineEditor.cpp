@@ -10,28 +10,29 @@ namespace amort {
 
 namespace {
 
-// The codes the editor acts on.
+// The codes the editor acts on: the ordinary keys' own codes and the codes it gives the extended
+// keys it knows.
 enum EditorCode : int {
     ctrlPgDnCode = 1,
     ctrlLeftCode = 2,
-    breakCode = 3,
+    breakCode = keyCodes::ctrlC,
     ctrlEndCode = 5,
     ctrlRightCode = 6,
     bellCode = 7,
-    backspaceCode = 8,
-    tabCode = 9,
+    backspaceCode = keyCodes::backspace,
+    tabCode = keyCodes::tab,
     lineFeedCode = 10,
     homeCode = 11,
     ctrlHomeCode = 12,
-    enterCode = 13,
+    enterCode = keyCodes::enter,
     endCode = 14,
     insCode = 18,
-    escCode = 27,
+    escCode = keyCodes::esc,
     rightCode = 28,
     leftCode = 29,
     upCode = 30,
     downCode = 31,
-    delCode = 127,
+    delCode = keyCodes::del,
 };
 
 struct ExtendedKey {
@@ -40,20 +41,20 @@ struct ExtendedKey {
 };
 
 constexpr std::array<ExtendedKey, 14> extendedKeys{{
-    {75, leftCode},
-    {77, rightCode},
-    {79, endCode},
-    {117, ctrlEndCode},
-    {82, insCode},
-    {83, delCode},
-    {71, homeCode},
-    {119, ctrlHomeCode},
-    {72, upCode},
-    {80, downCode},
-    {115, ctrlLeftCode},
-    {116, ctrlRightCode},
-    {118, ctrlPgDnCode},
-    {28, lineFeedCode},
+    {scanCodes::left, leftCode},
+    {scanCodes::right, rightCode},
+    {scanCodes::end, endCode},
+    {scanCodes::ctrlEnd, ctrlEndCode},
+    {scanCodes::insert, insCode},
+    {scanCodes::del, delCode},
+    {scanCodes::home, homeCode},
+    {scanCodes::ctrlHome, ctrlHomeCode},
+    {scanCodes::up, upCode},
+    {scanCodes::down, downCode},
+    {scanCodes::ctrlLeft, ctrlLeftCode},
+    {scanCodes::ctrlRight, ctrlRightCode},
+    {scanCodes::ctrlPageDown, ctrlPgDnCode},
+    {scanCodes::altEnter, lineFeedCode},
 }};
 
 // Ctrl-PgDn's code 1 is not among them: it is typed like any other character.

@@ -1,5 +1,6 @@
 #include "reports/ScreenListing.h"
 
+#include "console/Key.h"
 #include "engine/Schedule.h"
 #include "numeric/NumberText.h"
 #include "numeric/Step.h"
@@ -17,7 +18,6 @@ constexpr int periodInterestColumn = 19;
 constexpr int periodPrincipalColumn = 35;
 constexpr int ruleLength = 79;
 constexpr int hyphen = '-';
-constexpr int escapeCode = 27;
 constexpr int periodTotalsStep = 790;
 
 // The end signal: three tones of 2500 Hz for one clock tick. Each tone waits for the one before
@@ -114,7 +114,7 @@ Text waitForKey(Console& console, const ColourScheme& colours) {
 }
 
 bool isEscapeKey(const Text& key) {
-    return key == charText(escapeCode);
+    return key == charText(keyCodes::esc);
 }
 
 void endSignal(Console& console, const ColourScheme& colours) {

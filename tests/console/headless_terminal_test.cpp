@@ -11,10 +11,13 @@ using std::chrono::seconds;
 using HeadlessKeys = HeadlessConsoleTest;
 
 TEST_F(HeadlessKeys, PollKeyGivesEmptyOrdinaryAndExtendedKeys) {
-    terminal.pressKey(ordinaryKey(27)).pressExtended(59).pressExtended(72).typeText("a");
-    EXPECT_EQ(console.pollKey(), charText(27));
-    EXPECT_EQ(console.pollKey(), joinText(charText(0), charText(59)));
-    EXPECT_EQ(console.pollKey(), joinText(charText(0), charText(72)));
+    terminal.pressKey(keys::esc)
+        .pressExtended(scanCodes::f1)
+        .pressExtended(scanCodes::up)
+        .typeText("a");
+    EXPECT_EQ(console.pollKey(), charText(keyCodes::esc));
+    EXPECT_EQ(console.pollKey(), joinText(charText(0), charText(scanCodes::f1)));
+    EXPECT_EQ(console.pollKey(), joinText(charText(0), charText(scanCodes::up)));
     EXPECT_EQ(console.pollKey(), Text("a"));
     const auto before = terminal.now();
     EXPECT_EQ(console.pollKey(), Text());
@@ -25,7 +28,7 @@ TEST_F(HeadlessKeys, PollKeyGivesEmptyOrdinaryAndExtendedKeys) {
 TEST_F(HeadlessKeys, PendingBreakIsPolledAsCodeThreeOnceAndTheProgramGoesOn) {
     terminal.typeText("x");
     terminal.requestBreak();
-    EXPECT_EQ(console.pollKey(), charText(3));
+    EXPECT_EQ(console.pollKey(), charText(keyCodes::ctrlC));
     EXPECT_FALSE(terminal.breakPending());
     EXPECT_EQ(console.pollKey(), Text("x"));
 }
@@ -34,12 +37,12 @@ TEST_F(HeadlessKeys, BreakInTheScriptOrOnTheClockArrivesWhilePolling) {
     terminal.pause(seconds(2)).pressBreak();
     terminal.breakAt(seconds(5));
     int polls = 0;
-    while (console.pollKey() != charText(3)) {
+    while (console.pollKey() != charText(keyCodes::ctrlC)) {
         ++polls;
     }
     EXPECT_GE(terminal.now(), seconds(2));
     EXPECT_GT(polls, 10);
-    while (console.pollKey() != charText(3)) {
+    while (console.pollKey() != charText(keyCodes::ctrlC)) {
     }
     EXPECT_EQ(terminal.now(), seconds(5));
 }

@@ -93,8 +93,9 @@ const EditCase editCases[] = {
     {"tab to the next multiple of 8", typed("ab") + tabKey + typed("c"), "ab    c", "? ab    c", 0},
     {"home refused", typed("ab") + Keys{keys::home}, "ab", "? ab", 1},
     {"up arrow refused", Keys{keys::up}, "", "?", 1},
-    {"unknown extended key refused", Keys{extendedKey(59)}, "", "?", 1},
-    {"ctrl-home and scan 28 refused", Keys{extendedKey(119), extendedKey(28)}, "", "?", 2},
+    {"unknown extended key refused", Keys{keys::f1}, "", "?", 1},
+    {"ctrl-home and alt-enter refused",
+     Keys{extendedKey(scanCodes::ctrlHome), extendedKey(scanCodes::altEnter)}, "", "?", 2},
     {"refused codes", typed("\x02\x06\x0a\x0b\x0c\x1e\x1f"), "", "?", 7},
     {"bell stored but not shown", typed("a\x07z"), "a\x07z", "? az", 0},
     {"backspace over a bell", typed("a\x07z") + leftKey + backspaceKey, "az", "? az", 0},
@@ -102,7 +103,7 @@ const EditCase editCases[] = {
      "a\x07"
      "c",
      "? ac", 0},
-    {"ctrl-pgdn types code 1", Keys{extendedKey(118)}, "\x01", "? \x01", 0},
+    {"ctrl-pgdn types code 1", Keys{extendedKey(scanCodes::ctrlPageDown)}, "\x01", "? \x01", 0},
     {"control characters are glyphs", typed("\x01\x04\x1a"), "\x01\x04\x1a", "? \x01\x04\x1a", 0},
 };
 
@@ -215,7 +216,7 @@ TEST(EditorKeys, ExtendedKeysTranslateByScanCode) {
     for (const auto& [scan, code] : table) {
         EXPECT_EQ(editorCode(extendedKey(scan)), code) << int{scan};
     }
-    EXPECT_EQ(editorCode(extendedKey(59)), refusedKey);
+    EXPECT_EQ(editorCode(keys::f1), refusedKey);
     EXPECT_EQ(editorCode(ordinaryKey(200)), 200);
 }
 

@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ScreenListingTest, WaitForKeyReturnsAnExtendedKeyWholeWithWhiteInForce) {
     terminal.pressKey(keys::f1);
     const Text key = waitForKey(console, testColours);
-    EXPECT_EQ(key, joinText(charText(0), charText(59)));
+    EXPECT_EQ(key, joinText(charText(0), charText(scanCodes::f1)));
     EXPECT_EQ(console.screen().foreground(), testColours.white);
     EXPECT_EQ(console.screen().cursor(), (ScreenPosition{24, 1})) << "nothing scrolled";
 }

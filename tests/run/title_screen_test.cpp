@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Displays, TitleScreenTest,
 TEST(TitleScreenKeys, AnExtendedKeyEndsTheWaitAndIsTakenWhole) {
     HeadlessTerminal terminal;
     Console console(terminal);
-    terminal.pressExtended(59).typeText("Z");
+    terminal.pressExtended(scanCodes::f1).typeText("Z");
     showTitleScreen(console, colourMonitorColours);
     EXPECT_EQ(console.pollKey(), Text("Z"));
 }

@@ -2,6 +2,8 @@
 
 #include "console/Key.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <ostream>
 
 namespace amort {
@@ -15,24 +17,14 @@ inline void PrintTo(const Key& key, std::ostream* out) {
     }
 }
 
+// F1..F10 by number.
+inline Key functionKey(int number) {
+    return extendedKey(static_cast<std::uint8_t>(scanCodes::f1 + number - 1));
+}
+
+// Alt with a letter a..z.
+inline Key altLetter(char letter) {
+    return extendedKey(scanCodes::altLetters.at(static_cast<std::size_t>(letter - 'a')));
+}
+
 } // namespace amort
-
-namespace amort::keys {
-
-inline constexpr Key enter = ordinaryKey(13);
-inline constexpr Key esc = ordinaryKey(27);
-inline constexpr Key backspace = ordinaryKey(8);
-inline constexpr Key tab = ordinaryKey(9);
-inline constexpr Key ctrlC = ordinaryKey(3);
-inline constexpr Key left = extendedKey(75);
-inline constexpr Key right = extendedKey(77);
-inline constexpr Key end = extendedKey(79);
-inline constexpr Key ctrlEnd = extendedKey(117);
-inline constexpr Key ins = extendedKey(82);
-inline constexpr Key del = extendedKey(83);
-inline constexpr Key home = extendedKey(71);
-inline constexpr Key up = extendedKey(72);
-inline constexpr Key down = extendedKey(80);
-inline constexpr Key f1 = extendedKey(59);
-
-} // namespace amort::keys

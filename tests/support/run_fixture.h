@@ -17,7 +17,7 @@ public:
     int answer(std::string_view text) {
         terminal_.typeText(text);
         keys_ += static_cast<int>(text.size());
-        return press(ordinaryKey(13));
+        return press(keys::enter);
     }
     int press(Key key) {
         terminal_.pressKey(key);

@@ -1,5 +1,6 @@
 #include "console/headless/HeadlessTerminal.h"
 
+#include "console/Key.h"
 #include "console/RunEnd.h"
 
 #include <algorithm>
@@ -16,7 +17,6 @@ constexpr Terminal::Micros defaultIdleLimit = seconds(60);
 constexpr int hopelessCapsReadLimit = 10000;
 // Polls that do not wait at all add no idle time, so they are counted instead.
 constexpr long hopelessEmptyPollLimit = 1000000;
-constexpr std::uint8_t enterCode = 13;
 
 } // namespace
 
@@ -39,7 +39,7 @@ HeadlessTerminal& HeadlessTerminal::typeText(std::string_view text) {
 }
 
 HeadlessTerminal& HeadlessTerminal::pressEnter() {
-    return pressKey(ordinaryKey(enterCode));
+    return pressKey(keys::enter);
 }
 
 HeadlessTerminal& HeadlessTerminal::pressExtended(std::uint8_t scan) {

@@ -9,7 +9,7 @@ namespace amort {
 
 namespace {
 
-constexpr char ESC = '\x1b';
+constexpr char ESC = static_cast<char>(keyCodes::esc);
 
 // The scan codes of one key in its plain, Shift, Ctrl and Alt forms (Shift changes nothing for
 // the cursor keys on the PC).
@@ -19,22 +19,27 @@ struct ScanCodes {
 
 enum class PcKey { up, down, right, left, home, end, pageUp, pageDown, insert, del, f1 };
 
+namespace scan = scanCodes;
+
+// In the order of PcKey.
 constexpr std::array<ScanCodes, 10> CURSOR_KEYS = {{
-    {72, 72, 141, 152}, // up
-    {80, 80, 145, 160}, // down
-    {77, 77, 116, 157}, // right
-    {75, 75, 115, 155}, // left
-    {71, 71, 119, 151}, // home
-    {79, 79, 117, 159}, // end
-    {73, 73, 132, 153}, // page up
-    {81, 81, 118, 161}, // page down
-    {82, 82, 146, 162}, // insert
-    {83, 83, 147, 163}, // delete
+    {scan::up, scan::up, scan::ctrlUp, scan::altUp},
+    {scan::down, scan::down, scan::ctrlDown, scan::altDown},
+    {scan::right, scan::right, scan::ctrlRight, scan::altRight},
+    {scan::left, scan::left, scan::ctrlLeft, scan::altLeft},
+    {scan::home, scan::home, scan::ctrlHome, scan::altHome},
+    {scan::end, scan::end, scan::ctrlEnd, scan::altEnd},
+    {scan::pageUp, scan::pageUp, scan::ctrlPageUp, scan::altPageUp},
+    {scan::pageDown, scan::pageDown, scan::ctrlPageDown, scan::altPageDown},
+    {scan::insert, scan::insert, scan::ctrlInsert, scan::altInsert},
+    {scan::del, scan::del, scan::ctrlDel, scan::altDel},
 }};
 
 constexpr int FUNCTION_KEYS = 12;
-constexpr std::array<ScanCodes, 2> F11_F12 = {{{133, 135, 137, 139}, {134, 136, 138, 140}}};
-constexpr std::uint8_t BACK_TAB_SCAN = 15;
+constexpr std::array<ScanCodes, 2> F11_F12 = {{
+    {scan::f11, scan::shiftF11, scan::ctrlF11, scan::altF11},
+    {scan::f12, scan::shiftF12, scan::ctrlF12, scan::altF12},
+}};
 
 // Modifier bits of the xterm parameter (the parameter is 1 + these).
 constexpr int SHIFT_BIT = 1;
@@ -47,8 +52,10 @@ ScanCodes functionKeyCodes(int number) { // number 1..12
         return F11_F12[number - 11];
     }
     const auto offset = static_cast<std::uint8_t>(number - 1);
-    return {static_cast<std::uint8_t>(59 + offset), static_cast<std::uint8_t>(84 + offset),
-            static_cast<std::uint8_t>(94 + offset), static_cast<std::uint8_t>(104 + offset)};
+    return {static_cast<std::uint8_t>(scan::f1 + offset),
+            static_cast<std::uint8_t>(scan::shiftF1 + offset),
+            static_cast<std::uint8_t>(scan::ctrlF1 + offset),
+            static_cast<std::uint8_t>(scan::altF1 + offset)};
 }
 
 Key withModifiers(const ScanCodes& codes, int modifiers) {
@@ -103,9 +110,9 @@ EscapeResult letterKey(char final, int modifiers, bool afterSs3) {
     case 'S':
         return functionKey(4, modifiers);
     case 'Z':
-        return found(extendedKey(BACK_TAB_SCAN));
+        return found(extendedKey(scan::backTab));
     case 'M':
-        return afterSs3 ? found(ordinaryKey('\r')) : REFUSED; // keypad Enter
+        return afterSs3 ? found(keys::enter) : REFUSED; // keypad Enter
     default:
         break;
     }
@@ -237,27 +244,28 @@ EscapeResult linuxFunctionKey(std::string_view body) {
 } // namespace
 
 std::optional<Key> altKey(char character) {
-    // Scan codes of the letter keys a..z on the PC keyboard.
-    static constexpr std::array<std::uint8_t, 26> LETTERS = {30, 48, 46, 32, 18, 33, 34, 35, 23,
-                                                             36, 37, 38, 50, 49, 24, 25, 16, 19,
-                                                             31, 20, 22, 47, 17, 45, 21, 44};
-    constexpr std::uint8_t altOne = 120;
-    constexpr std::uint8_t altZero = 129;
     if (character >= 'a' && character <= 'z') {
-        return extendedKey(LETTERS[character - 'a']);
+        return extendedKey(scan::altLetters[character - 'a']);
     }
     if (character >= 'A' && character <= 'Z') {
-        return extendedKey(LETTERS[character - 'A']);
+        return extendedKey(scan::altLetters[character - 'A']);
     }
     if (character >= '1' && character <= '9') {
-        return extendedKey(static_cast<std::uint8_t>(altOne + (character - '1')));
+        return extendedKey(static_cast<std::uint8_t>(scan::altOne + (character - '1')));
     }
     struct Other {
         char character;
         std::uint8_t scan;
     };
-    static constexpr std::array<Other, 7> OTHERS = {
-        {{'0', altZero}, {'-', 130}, {'=', 131}, {'[', 26}, {']', 27}, {'\x7f', 14}, {'\r', 28}}};
+    static constexpr std::array<Other, 7> OTHERS = {{
+        {'0', scan::altZero},
+        {'-', scan::altMinus},
+        {'=', scan::altEquals},
+        {'[', scan::altLeftBracket},
+        {']', scan::altRightBracket},
+        {static_cast<char>(keyCodes::del), scan::altBackspace},
+        {static_cast<char>(keyCodes::enter), scan::altEnter},
+    }};
     for (const Other& other : OTHERS) {
         if (other.character == character) {
             return extendedKey(other.scan);
@@ -284,7 +292,7 @@ EscapeResult readEscapeSequence(std::string_view bytes) {
     if (auto key = altKey(second)) {
         return found(*key);
     }
-    return {EscapeStatus::escThenRescan, ordinaryKey(ESC)};
+    return {EscapeStatus::escThenRescan, keys::esc};
 }
 
 } // namespace amort

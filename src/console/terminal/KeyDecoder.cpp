@@ -9,11 +9,8 @@ namespace amort {
 
 namespace {
 
-constexpr unsigned char ESC = 0x1b;
-constexpr unsigned char DEL = 0x7f;
-constexpr std::uint8_t BACKSPACE = 8;
-// Ctrl-@ (Ctrl-2 on the PC) sends NUL; the PC reports it as an extended key.
-constexpr std::uint8_t CTRL_TWO_SCAN = 3;
+// The byte that starts every escape sequence is the code of the Esc key.
+constexpr unsigned char ESC = keyCodes::esc;
 
 // The byte that ends every escape sequence, known or not.
 bool isFinalByte(unsigned char byte) {
@@ -78,7 +75,7 @@ void KeyDecoder::timeOut() {
         return;
     }
     if (partial_.size() == 1 && static_cast<unsigned char>(partial_[0]) == ESC) {
-        keys_.push_back(ordinaryKey(ESC));
+        keys_.push_back(keys::esc);
         partial_.clear();
         return;
     }
@@ -108,11 +105,12 @@ void KeyDecoder::feedByte(char byte) {
 void KeyDecoder::startKey(unsigned char byte) {
     if (byte == ESC || utf8Length(byte) != 0) {
         partial_.push_back(static_cast<char>(byte));
-    } else if (byte == DEL) {
+    } else if (byte == keyCodes::del) {
         // Terminals send DEL for the Backspace key; the PC sends 8.
-        keys_.push_back(ordinaryKey(BACKSPACE));
+        keys_.push_back(keys::backspace);
     } else if (byte == 0) {
-        keys_.push_back(extendedKey(CTRL_TWO_SCAN));
+        // Ctrl-@ (Ctrl-2 on the PC) sends NUL; the PC reports it as an extended key.
+        keys_.push_back(extendedKey(scanCodes::ctrlTwo));
     } else if (byte < 0x80) {
         keys_.push_back(ordinaryKey(byte));
     } else {

@@ -1,4 +1,5 @@
 #include "console/terminal/KeyDecoder.h"
+#include "support/keys.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -27,50 +28,50 @@ struct SequenceCase {
 };
 
 const SequenceCase SEQUENCES[] = {
-    {"up", "\x1b[A", extendedKey(72)},
-    {"down", "\x1b[B", extendedKey(80)},
-    {"right", "\x1b[C", extendedKey(77)},
-    {"left", "\x1b[D", extendedKey(75)},
-    {"up in application mode", "\x1bOA", extendedKey(72)},
-    {"home", "\x1b[H", extendedKey(71)},
-    {"home vt220", "\x1b[1~", extendedKey(71)},
-    {"home rxvt", "\x1b[7~", extendedKey(71)},
-    {"end", "\x1b[F", extendedKey(79)},
-    {"end vt220", "\x1b[4~", extendedKey(79)},
-    {"insert", "\x1b[2~", extendedKey(82)},
-    {"delete", "\x1b[3~", extendedKey(83)},
-    {"page up", "\x1b[5~", extendedKey(73)},
-    {"page down", "\x1b[6~", extendedKey(81)},
-    {"F1", "\x1bOP", extendedKey(59)},
-    {"F1 vt220", "\x1b[11~", extendedKey(59)},
-    {"F1 linux console", "\x1b[[A", extendedKey(59)},
-    {"F5 linux console", "\x1b[[E", extendedKey(63)},
-    {"F4", "\x1bOS", extendedKey(62)},
-    {"F5", "\x1b[15~", extendedKey(63)},
-    {"F10", "\x1b[21~", extendedKey(68)},
-    {"F11", "\x1b[23~", extendedKey(133)},
-    {"F12", "\x1b[24~", extendedKey(134)},
-    {"ctrl-left", "\x1b[1;5D", extendedKey(115)},
-    {"ctrl-right", "\x1b[1;5C", extendedKey(116)},
-    {"ctrl-end", "\x1b[1;5F", extendedKey(117)},
-    {"ctrl-page-down", "\x1b[6;5~", extendedKey(118)},
-    {"ctrl-home", "\x1b[1;5H", extendedKey(119)},
-    {"ctrl-page-up", "\x1b[5;5~", extendedKey(132)},
-    {"ctrl-F1", "\x1b[1;5P", extendedKey(94)},
-    {"shift-F1", "\x1b[1;2P", extendedKey(84)},
-    {"alt-F1", "\x1b[1;3P", extendedKey(104)},
-    {"ctrl-F12", "\x1b[24;5~", extendedKey(138)},
-    {"shift-up is up", "\x1b[1;2A", extendedKey(72)},
-    {"ctrl-left rxvt", "\x1bOd", extendedKey(115)},
-    {"ctrl-page-down rxvt", "\x1b[6^", extendedKey(118)},
-    {"shift-tab", "\x1b[Z", extendedKey(15)},
-    {"alt-x", "\x1bx", extendedKey(45)},
-    {"alt-Q", "\x1bQ", extendedKey(16)},
+    {"up", "\x1b[A", extendedKey(scanCodes::up)},
+    {"down", "\x1b[B", extendedKey(scanCodes::down)},
+    {"right", "\x1b[C", extendedKey(scanCodes::right)},
+    {"left", "\x1b[D", extendedKey(scanCodes::left)},
+    {"up in application mode", "\x1bOA", extendedKey(scanCodes::up)},
+    {"home", "\x1b[H", extendedKey(scanCodes::home)},
+    {"home vt220", "\x1b[1~", extendedKey(scanCodes::home)},
+    {"home rxvt", "\x1b[7~", extendedKey(scanCodes::home)},
+    {"end", "\x1b[F", extendedKey(scanCodes::end)},
+    {"end vt220", "\x1b[4~", extendedKey(scanCodes::end)},
+    {"insert", "\x1b[2~", extendedKey(scanCodes::insert)},
+    {"delete", "\x1b[3~", extendedKey(scanCodes::del)},
+    {"page up", "\x1b[5~", extendedKey(scanCodes::pageUp)},
+    {"page down", "\x1b[6~", extendedKey(scanCodes::pageDown)},
+    {"F1", "\x1bOP", extendedKey(scanCodes::f1)},
+    {"F1 vt220", "\x1b[11~", extendedKey(scanCodes::f1)},
+    {"F1 linux console", "\x1b[[A", extendedKey(scanCodes::f1)},
+    {"F5 linux console", "\x1b[[E", functionKey(5)},
+    {"F4", "\x1bOS", functionKey(4)},
+    {"F5", "\x1b[15~", functionKey(5)},
+    {"F10", "\x1b[21~", functionKey(10)},
+    {"F11", "\x1b[23~", extendedKey(scanCodes::f11)},
+    {"F12", "\x1b[24~", extendedKey(scanCodes::f12)},
+    {"ctrl-left", "\x1b[1;5D", extendedKey(scanCodes::ctrlLeft)},
+    {"ctrl-right", "\x1b[1;5C", extendedKey(scanCodes::ctrlRight)},
+    {"ctrl-end", "\x1b[1;5F", extendedKey(scanCodes::ctrlEnd)},
+    {"ctrl-page-down", "\x1b[6;5~", extendedKey(scanCodes::ctrlPageDown)},
+    {"ctrl-home", "\x1b[1;5H", extendedKey(scanCodes::ctrlHome)},
+    {"ctrl-page-up", "\x1b[5;5~", extendedKey(scanCodes::ctrlPageUp)},
+    {"ctrl-F1", "\x1b[1;5P", extendedKey(scanCodes::ctrlF1)},
+    {"shift-F1", "\x1b[1;2P", extendedKey(scanCodes::shiftF1)},
+    {"alt-F1", "\x1b[1;3P", extendedKey(scanCodes::altF1)},
+    {"ctrl-F12", "\x1b[24;5~", extendedKey(scanCodes::ctrlF12)},
+    {"shift-up is up", "\x1b[1;2A", extendedKey(scanCodes::up)},
+    {"ctrl-left rxvt", "\x1bOd", extendedKey(scanCodes::ctrlLeft)},
+    {"ctrl-page-down rxvt", "\x1b[6^", extendedKey(scanCodes::ctrlPageDown)},
+    {"shift-tab", "\x1b[Z", extendedKey(scanCodes::backTab)},
+    {"alt-x", "\x1bx", altLetter('x')},
+    {"alt-Q", "\x1bQ", altLetter('q')},
     {"alt-1",
      "\x1b"
      "1",
-     extendedKey(120)},
-    {"alt-enter", "\x1b\r", extendedKey(28)},
+     extendedKey(scanCodes::altOne)},
+    {"alt-enter", "\x1b\r", extendedKey(scanCodes::altEnter)},
 };
 
 TEST(KeyDecoder, SequencesBecomePcScanCodes) {
@@ -88,12 +89,12 @@ struct OrdinaryCase {
 
 const OrdinaryCase ORDINARY[] = {
     {"letters", "ab", {ordinaryKey('a'), ordinaryKey('b')}},
-    {"enter", "\r", {ordinaryKey(13)}},
-    {"backspace as DEL", "\x7f", {ordinaryKey(8)}},
-    {"backspace as ^H", "\b", {ordinaryKey(8)}},
-    {"tab", "\t", {ordinaryKey(9)}},
+    {"enter", "\r", {keys::enter}},
+    {"backspace as DEL", "\x7f", {keys::backspace}},
+    {"backspace as ^H", "\b", {keys::backspace}},
+    {"tab", "\t", {keys::tab}},
     {"ctrl letters", "\x01\x1a", {ordinaryKey(1), ordinaryKey(26)}},
-    {"ctrl-@", std::string(1, '\0'), {extendedKey(3)}},
+    {"ctrl-@", std::string(1, '\0'), {extendedKey(scanCodes::ctrlTwo)}},
     {"e acute", "\xc3\xa9", {ordinaryKey(130)}},
     {"pound sign", "\xc2\xa3", {ordinaryKey(156)}},
     {"box corner", "\xe2\x95\x94", {ordinaryKey(201)}},
@@ -111,7 +112,7 @@ TEST(KeyDecoder, LoneEscWaitsThenIsTheEscKeyAfterTheDelay) {
     EXPECT_FALSE(decoder.hasKey());
     EXPECT_TRUE(decoder.waitingForMore());
     decoder.timeOut();
-    EXPECT_EQ(decoder.take(), ordinaryKey(27));
+    EXPECT_EQ(decoder.take(), keys::esc);
     EXPECT_FALSE(decoder.waitingForMore());
 }
 
@@ -121,17 +122,18 @@ TEST(KeyDecoder, SequenceSplitAcrossReadsIsStillOneKey) {
     decoder.feed("[1;");
     EXPECT_FALSE(decoder.hasKey());
     decoder.feed("5D");
-    EXPECT_EQ(decoder.take(), extendedKey(115));
+    EXPECT_EQ(decoder.take(), extendedKey(scanCodes::ctrlLeft));
     EXPECT_FALSE(decoder.hasKey());
 }
 
 TEST(KeyDecoder, EscTwiceIsEscThenTheNextSequence) {
-    EXPECT_EQ(decodeAll("\x1b\x1b[A", false), (std::vector<Key>{ordinaryKey(27), extendedKey(72)}));
-    EXPECT_EQ(decodeAll("\x1b\x1b"), (std::vector<Key>{ordinaryKey(27), ordinaryKey(27)}));
+    EXPECT_EQ(decodeAll("\x1b\x1b[A", false),
+              (std::vector<Key>{keys::esc, extendedKey(scanCodes::up)}));
+    EXPECT_EQ(decodeAll("\x1b\x1b"), (std::vector<Key>{keys::esc, keys::esc}));
 }
 
 TEST(KeyDecoder, EscBeforeAKeyWithoutAltFormIsEscThenTheKey) {
-    EXPECT_EQ(decodeAll("\x1b\t", false), (std::vector<Key>{ordinaryKey(27), ordinaryKey(9)}));
+    EXPECT_EQ(decodeAll("\x1b\t", false), (std::vector<Key>{keys::esc, keys::tab}));
 }
 
 // Unknown or hostile input is dropped whole, and the keys around it still arrive.
@@ -179,7 +181,7 @@ TEST(KeyDecoder, UnknownSequencesAndBrokenUtf8AreRefusedWithoutLosingNeighbours)
 
 TEST(KeyDecoder, BrokenUtf8FollowedAtOnceByAKeyKeepsTheKey) {
     EXPECT_EQ(decodeAll("\xe2\x95z", false), std::vector<Key>{ordinaryKey('z')});
-    EXPECT_EQ(decodeAll("\xc3\x1b[A", false), std::vector<Key>{extendedKey(72)});
+    EXPECT_EQ(decodeAll("\xc3\x1b[A", false), std::vector<Key>{extendedKey(scanCodes::up)});
 }
 
 TEST(KeyDecoder, UnfinishedSequenceAtTheDelayIsRefused) {
@@ -192,7 +194,7 @@ TEST(KeyDecoder, UnfinishedSequenceAtTheDelayIsRefused) {
 }
 
 TEST(KeyDecoder, EscBracketAloneAtTheDelayIsAltBracket) {
-    EXPECT_EQ(decodeAll("\x1b["), std::vector<Key>{extendedKey(26)});
+    EXPECT_EQ(decodeAll("\x1b["), std::vector<Key>{extendedKey(scanCodes::altLeftBracket)});
 }
 
 // A flood of random bytes must neither crash nor leave the decoder stuck: afterwards a plain
