@@ -134,7 +134,13 @@ Key Console::readKey() {
     }
 }
 
+// The program waits on the toggle, so a break ends the run here as at any key wait; otherwise
+// the wait would idle no more after it (every idle returns early while a break is pending).
 bool Console::capsLockOn() {
+    if (terminal_.breakPending()) {
+        terminal_.clearBreak();
+        throw BreakRequested{};
+    }
     present();
     const bool on = terminal_.capsLockOn();
     if (!on) {

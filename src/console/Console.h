@@ -44,6 +44,7 @@ public:
     // poll lets the terminal idle for a moment so that polling loops use no CPU to speak of.
     Text pollKey();
     // Reads the toggle afresh; when it is off, idles a moment first, since the program waits on it.
+    // A pending break throws BreakRequested.
     bool capsLockOn();
     // Waits as long as it takes for the next key, showing the screen first; a pending break (which
     // it clears) counts as the key of code 3. For the line editor.

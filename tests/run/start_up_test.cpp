@@ -1,4 +1,5 @@
 #include "console/Console.h"
+#include "console/RunEnd.h"
 #include "run/StartUp.h"
 #include "support/case_names.h"
 #include "support/run_fixture.h"
@@ -43,6 +44,15 @@ TEST_F(StartUpTest, WithCapsLockOffShowsTheMessageUntilItIsSwitchedOn) {
     EXPECT_EQ(trimmed(terminal.screensAtKeys.at(0), 10), "");
     EXPECT_EQ(trimmed(terminal.screensAtKeys.at(0), 8).substr(19),
               "Are you using a color monitor ? (Y/N)");
+}
+
+TEST_F(StartUpTest, BreakDuringTheCapsLockWaitEndsTheRunAtOnce) {
+    terminal.setCapsLockNow(false);
+    terminal.pause(std::chrono::seconds(1)).pressBreak();
+    EXPECT_THROW(startUp(console), BreakRequested);
+    // The wait idled until the break came, and ended there.
+    EXPECT_GE(terminal.now(), std::chrono::seconds(1));
+    EXPECT_LT(terminal.now(), std::chrono::seconds(2));
 }
 
 struct DisplayCase {

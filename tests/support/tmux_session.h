@@ -1,13 +1,15 @@
 #pragma once
 
 // What the end-to-end tests share: running a program from an argument vector, and a private tmux
-// server (its own socket name, so that nothing else running is touched) with one session whose
-// pane is typed into and read back as text. The server is killed when its object goes.
+// server (its own socket, in a temporary folder of its own, so that nothing else running is
+// touched) with one session whose pane is typed into and read back as text. The server is
+// killed, and its socket and folder removed, when its object goes: also when a test fails.
 
 #include <array>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <sys/wait.h>
@@ -125,13 +127,32 @@ struct SessionStart {
     bool clientWithoutTerm = false;
 };
 
-// A server of its own per object, on the socket named; its one session is the target of onPane.
+// A new folder under the system's temporary folder, named from `label`; empty when none could be
+// made.
+inline std::filesystem::path privateFolder(const std::string& label) {
+    constexpr std::size_t longestLabel = 40; // a socket path has room for about 100 bytes
+    std::string pattern = (std::filesystem::temp_directory_path() /
+                           ("amort-" + label.substr(0, longestLabel) + "-XXXXXX"))
+                              .string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        return {};
+    }
+    return pattern;
+}
+
+// A server of its own per object, on a socket in a folder of its own; its one session is the
+// target of onPane.
 class TmuxServer {
 public:
     static constexpr const char* session = "e2e";
 
-    explicit TmuxServer(std::string socket) : socket_(std::move(socket)) {}
-    ~TmuxServer() { tmux({"kill-server"}); }
+    explicit TmuxServer(const std::string& label)
+        : folder_(privateFolder(label)), socket_((folder_ / "tmux").string()) {}
+    ~TmuxServer() {
+        tmux({"kill-server"});
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
     TmuxServer(const TmuxServer&) = delete;
     TmuxServer& operator=(const TmuxServer&) = delete;
 
@@ -151,6 +172,10 @@ public:
     CommandResult tmux(const std::vector<std::string>& arguments) const {
         return runCommand(withClient(arguments, false));
     }
+    // The server's own folder (its socket is in it), removed with the server: a place for the
+    // test's files.
+    const std::filesystem::path& folder() const { return folder_; }
+
     // A tmux command aimed at the session's pane.
     CommandResult onPane(const std::string& command,
                          const std::vector<std::string>& arguments = {}) const {
@@ -183,11 +208,12 @@ private:
         if (withoutTerm) {
             command = {"env", "-u", "TERM"};
         }
-        command.insert(command.end(), {"tmux", "-L", socket_, "-f", "/dev/null"});
+        command.insert(command.end(), {"tmux", "-S", socket_, "-f", "/dev/null"});
         command.insert(command.end(), arguments.begin(), arguments.end());
         return command;
     }
 
+    std::filesystem::path folder_;
     std::string socket_;
 };
 

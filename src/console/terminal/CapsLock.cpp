@@ -1,5 +1,6 @@
 #include "console/terminal/CapsLock.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <linux/kd.h>
 #include <string_view>
@@ -11,6 +12,15 @@ namespace amort {
 namespace {
 
 constexpr std::string_view LED_SUFFIX = "::capslock";
+
+constexpr std::string_view alwaysOnSetting = "on";
+constexpr std::string_view detectSetting = "detect";
+constexpr const char* sshVariables[] = {"SSH_CONNECTION", "SSH_CLIENT", "SSH_TTY"};
+
+bool isSet(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
 
 bool readConsoleFlags(int fd, char& flags) {
     return ioctl(fd, KDGKBLED, &flags) == 0;
@@ -36,11 +46,44 @@ std::vector<std::filesystem::path> findCapsLockLeds(const std::filesystem::path&
 
 } // namespace
 
-CapsLock::CapsLock(int terminalFd, const std::filesystem::path& leds) : terminalFd_(terminalFd) {
+CapsLockMode capsLockModeFrom(const char* setting) {
+    const std::string_view value = setting == nullptr ? std::string_view() : setting;
+    if (value == alwaysOnSetting) {
+        return CapsLockMode::on;
+    }
+    return value == detectSetting ? CapsLockMode::detect : CapsLockMode::guess;
+}
+
+KeyboardSeat keyboardSeatFromEnvironment() {
+    KeyboardSeat seat;
+    for (const char* variable : sshVariables) {
+        seat.overSsh = seat.overSsh || isSet(variable);
+    }
+    const char* display = std::getenv("DISPLAY");
+    seat.onLocalDisplay = (display != nullptr && display[0] == ':') || isSet("WAYLAND_DISPLAY");
+    return seat;
+}
+
+CapsLockSettings capsLockSettingsFromEnvironment() {
+    CapsLockSettings settings;
+    settings.mode = capsLockModeFrom(std::getenv("AMORT_CAPS_LOCK"));
+    settings.seat = keyboardSeatFromEnvironment();
+    if (isSet("AMORT_KEYBOARD_LEDS")) {
+        settings.leds = std::getenv("AMORT_KEYBOARD_LEDS");
+    }
+    return settings;
+}
+
+CapsLock::CapsLock(int terminalFd, const CapsLockSettings& settings) {
+    if (settings.mode == CapsLockMode::on) {
+        return;
+    }
     char flags = 0;
     virtualConsole_ = terminalFd >= 0 && readConsoleFlags(terminalFd, flags);
-    if (!virtualConsole_) {
-        ledBrightness_ = findCapsLockLeds(leds);
+    if (virtualConsole_) {
+        terminalFd_ = terminalFd;
+    } else if (settings.mode == CapsLockMode::detect || settings.seat.ledsAreTheUsers()) {
+        ledBrightness_ = findCapsLockLeds(settings.leds);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "console/Cp437.h"
 #include "console/terminal/ScreenTranscript.h"
+#include "console/terminal/TerminalSignals.h"
 
 #include <array>
 #include <clocale>
@@ -97,11 +98,25 @@ void setUpColours(ColourDepth depth) {
     }
 }
 
+// A capability's string, empty when the terminal has none.
+std::string capability(const char* name) {
+    const char* value = tigetstr(name);
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): curses marks a missing capability this way
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) {
+        return {};
+    }
+    return value;
+}
+
+// What leaves full-screen mode when the program cannot call curses any more (a crash): the
+// normal cursor, plain attributes, the normal screen.
+std::string leaveSequence() {
+    return capability("cnorm") + capability("sgr0") + capability("rmcup");
+}
+
 // Whether full-screen mode has a screen of its own, which disappears with it at the end.
 bool hasAlternateScreen() {
-    const char* enter = tigetstr("smcup");
-    // NOLINTNEXTLINE(performance-no-int-to-ptr): curses marks a missing capability this way
-    return enter != nullptr && enter != reinterpret_cast<const char*>(-1) && *enter != '\0';
+    return !capability("smcup").empty();
 }
 
 // The handler in force before ours, which still reports the exception.
@@ -143,9 +158,14 @@ CursesDisplay::CursesDisplay() : curses_(std::make_unique<Curses>()) {
         throw std::runtime_error(NO_TERMINAL);
     }
     chooseUtf8Characters();
+    termios modesBefore{};
+    const bool haveModes = tcgetattr(STDIN_FILENO, &modesBefore) == 0;
     curses_->screen = newterm(nullptr, stdout, stdin);
     if (curses_->screen == nullptr) {
         throw std::runtime_error(UNKNOWN_TERMINAL);
+    }
+    if (haveModes) {
+        TerminalSignals::armCrashRestore(STDIN_FILENO, modesBefore, STDOUT_FILENO, leaveSequence());
     }
     previousTerminate = std::set_terminate(restoreOnTerminate);
     // Keys are read raw and decoded by our own KeyDecoder; curses only draws.
@@ -166,6 +186,7 @@ CursesDisplay::~CursesDisplay() {
     if (!closed_) {
         endwin();
     }
+    TerminalSignals::disarmCrashRestore();
     delscreen(curses_->screen);
 }
 
@@ -318,6 +339,7 @@ void CursesDisplay::close(const TextScreen& screen, RunEnding ending) {
     present(screen);
     curs_set(normal);
     endwin();
+    TerminalSignals::disarmCrashRestore();
     closed_ = true;
     if (ending != RunEnding::orderly && hasAlternateScreen()) {
         const std::string transcript = screenTranscript(screen);

@@ -36,7 +36,9 @@ int pollMilliseconds(Micros wait) {
 
 class CursesTerminal final : public Terminal {
 public:
-    CursesTerminal() : tone_(STDIN_FILENO, [this] { display_.bell(); }), capsLock_(STDIN_FILENO) {}
+    CursesTerminal()
+        : tone_(STDIN_FILENO, [this] { display_.bell(); }),
+          capsLock_(STDIN_FILENO, capsLockSettingsFromEnvironment()) {}
     ~CursesTerminal() override { tone_.stop(); }
 
     void present(const TextScreen& screen) override { display_.present(screen); }

@@ -130,8 +130,7 @@ std::string glyphs(const std::string& codes) {
 class RealTerminal : public ::testing::Test {
 protected:
     const std::string firstSocket_ =
-        "amort-curses-test-" + std::to_string(getpid()) + "-" +
-        ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::string("curses-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::optional<TmuxServer> server_{std::in_place, firstSocket_};
 
     void SetUp() override {
