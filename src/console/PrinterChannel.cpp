@@ -51,7 +51,7 @@ void PrinterChannel::sendByte(std::uint8_t byte) {
 }
 
 void PrinterChannel::writeText(const Text& text, Fit fit) {
-    if (fit == Fit::apply && column_ != 0 && text.length() > lineWidth - column_) {
+    if (startsNewLine(fit, column_ + 1, text.length(), lineWidth)) {
         endLine();
     }
     for (char byte : text.bytes()) {
@@ -64,7 +64,7 @@ void PrinterChannel::endLine() {
 }
 
 void PrinterChannel::tabTo(int column) {
-    const int target = (column < 1 ? 0 : (column - 1) % lineWidth) + 1;
+    const int target = tabTarget(column, lineWidth);
     if (column_ + 1 > target) {
         endLine();
     }

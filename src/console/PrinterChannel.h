@@ -1,7 +1,7 @@
 #pragma once
 
+#include "console/Fit.h"
 #include "console/PrinterPort.h"
-#include "console/TextScreen.h"
 #include "numeric/Text.h"
 
 #include <cstdint>

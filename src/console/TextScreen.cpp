@@ -103,8 +103,7 @@ std::uint8_t TextScreen::attribute() const {
 }
 
 void TextScreen::writeText(const Text& text, Fit fit) {
-    const int columnsLeft = columns + 1 - cursorColumn_;
-    if (fit == Fit::apply && text.length() > columnsLeft && cursorColumn_ > 1) {
+    if (startsNewLine(fit, cursorColumn_, text.length(), columns)) {
         endLine();
     }
     for (int i = 0; i < text.length(); ++i) {
@@ -134,7 +133,7 @@ void TextScreen::endLine() {
 }
 
 void TextScreen::tabTo(int column) {
-    const int target = (column < 1 ? 0 : (column - 1) % columns) + 1;
+    const int target = tabTarget(column, columns);
     if (cursorColumn_ > target) {
         endLine();
     }

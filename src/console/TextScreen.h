@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/Fit.h"
 #include "numeric/Text.h"
 
 #include <array>
@@ -8,10 +9,6 @@
 #include <utility>
 
 namespace amort {
-
-// Whether writeText applies the fit rule (a text that does not fit in the rest of the line starts
-// on a new line). Money figures are written without it.
-enum class Fit { apply, none };
 
 enum class CursorShape { normal, insert };
 

@@ -1,5 +1,7 @@
 #include "reports/Figures.h"
 
+#include "console/Fit.h"
+#include "console/TextScreen.h"
 #include "numeric/NumberText.h"
 #include "numeric/Step.h"
 #include "reports/ListingLines.h"
@@ -12,7 +14,7 @@ namespace {
 
 constexpr int numberWidth = 4;
 constexpr int freeFigureWidth = 9;
-constexpr int screenWidth = 80;
+constexpr int screenWidth = TextScreen::columns;
 const Real percent = Real::exact(100);
 
 // Lines of the 80-column screen as text, for the listings' shared line writers: the cursor
@@ -21,7 +23,7 @@ const Real percent = Real::exact(100);
 class ScreenLine {
 public:
     void writeText(const Text& text, Fit fit = Fit::apply) {
-        if (fit == Fit::apply && column_ > 1 && text.length() > screenWidth + 1 - column_) {
+        if (startsNewLine(fit, column_, text.length(), screenWidth)) {
             endLine();
         }
         for (const char code : text.bytes()) {
@@ -29,7 +31,7 @@ public:
         }
     }
     void tabTo(int column) {
-        const int target = (column < 1 ? 0 : (column - 1) % screenWidth) + 1;
+        const int target = tabTarget(column, screenWidth);
         if (column_ > target) {
             endLine();
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/TextScreen.h"
+#include "console/Fit.h"
 #include "engine/Payment.h"
 #include "entry/LoanTerms.h"
 #include "numeric/NumberText.h"
