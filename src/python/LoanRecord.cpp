@@ -1,0 +1,72 @@
+#include "python/LoanRecord.h"
+
+#include "reports/Figures.h"
+#include "schedule/ScheduleWriters.h"
+
+namespace amort {
+
+namespace {
+
+// A figure without its leading blanks, in UTF-8, as the CSV and JSON records show it.
+std::string shownFigure(const Text& figure) {
+    const std::string_view bytes = figure.bytes();
+    const std::size_t first = bytes.find_first_not_of(' ');
+    return shownText(first == std::string_view::npos ? std::string_view{} : bytes.substr(first));
+}
+
+RecordRow recordRow(const ScheduleRow& row) {
+    const RowFigures figures = rowFigures(row);
+    RecordRow record;
+    record.texts = {shownFigure(figures.number),       shownFigure(row.monthName),
+                    shownFigure(row.yearText),         shownFigure(figures.interest),
+                    shownFigure(figures.principal),    shownFigure(figures.balance),
+                    shownFigure(figures.totalInterest)};
+    record.values = {row.paymentNumber.toDouble(), row.interest.toDouble(),
+                     row.principal.toDouble(), row.balance.toDouble(),
+                     row.totalInterest.toDouble()};
+    return record;
+}
+
+RecordSummary recordSummary(const LoanOutcome& outcome) {
+    const SummaryFigures& figures = *outcome.summary;
+    RecordSummary summary;
+    summary.texts = {shownFigure(figures.amount), shownFigure(figures.rate),
+                     shownFigure(figures.term), shownFigure(figures.payment)};
+    summary.values = {outcome.terms.amount.toDouble(), outcome.terms.annualRate.toDouble(),
+                      outcome.terms.termYears.toDouble(),
+                      outcome.payment->monthlyPayment.toDouble()};
+    return summary;
+}
+
+RecordError recordError(const LoanError& error) {
+    RecordError record;
+    record.kind = error.kind;
+    record.message = errorText(error);
+    record.description = describeError(error);
+    record.field = error.field;
+    record.beeps = error.beeps;
+    record.step = error.step;
+    record.fields = error.fields;
+    return record;
+}
+
+} // namespace
+
+LoanRecord makeLoanRecord(const LoanOutcome& outcome) {
+    LoanRecord record;
+    record.number = outcome.number;
+    record.id = outcome.id;
+    if (outcome.summary) {
+        record.summary = recordSummary(outcome);
+    }
+    record.rows.reserve(outcome.rows.size());
+    for (const ScheduleRow& row : outcome.rows) {
+        record.rows.push_back(recordRow(row));
+    }
+    if (outcome.error) {
+        record.error = recordError(*outcome.error);
+    }
+    return record;
+}
+
+} // namespace amort

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "schedule/LoanOutcome.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace amort {
+
+// One payment row for a caller outside C++: each figure as the listing shows it (UTF-8, without
+// the leading blanks) and as its exact value. A Real is exactly a double, so the value is the
+// figure itself, not an approximation of it.
+struct RecordRow {
+    // number, month, year, interest, principal, balance, total_interest
+    std::array<std::string, 7> texts;
+    // number, interest, principal, balance, total_interest
+    std::array<double, 5> values{};
+};
+
+// The summary figures of a loan as shown, and the terms and payment they come from.
+struct RecordSummary {
+    std::array<std::string, 4> texts; // amount, rate, term, payment
+    // amount, annual rate (a fraction), term in years, monthly payment
+    std::array<double, 4> values{};
+};
+
+// Why a loan has no complete schedule, in the program's own words.
+struct RecordError {
+    LoanError::Kind kind = LoanError::Kind::refused;
+    std::string message;     // "?Redo from start", "invalid month", "Division by zero", ...
+    std::string description; // the one-line report: "rate: ?Redo from start"
+    std::string field;       // the refused answer's name, or empty
+    int beeps = 0;
+    int step = 0;
+    int fields = 0;
+};
+
+// Everything a loan gives, formatted and converted, so that no more work is left for the caller
+// than copying it: the threads of a batch do the rest.
+struct LoanRecord {
+    long number = 1;
+    std::string id;
+    std::optional<RecordSummary> summary;
+    std::vector<RecordRow> rows;
+    std::optional<RecordError> error;
+};
+
+LoanRecord makeLoanRecord(const LoanOutcome& outcome);
+
+} // namespace amort

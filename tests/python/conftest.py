@@ -1,0 +1,34 @@
+import json
+import os
+import subprocess
+import sys
+
+import pytest
+
+sys.path.insert(0, os.path.dirname(__file__))
+
+PROGRAM = os.environ.get("AMORT_PROGRAM_AMORT_SCHEDULE", "")
+
+
+@pytest.fixture(scope="session")
+def program():
+    if not os.access(PROGRAM, os.X_OK):
+        pytest.fail(f"AMORT_PROGRAM_AMORT_SCHEDULE is not a program: {PROGRAM!r}")
+    return PROGRAM
+
+
+def run_program(program, lines, tmp_path, *options):
+    """The JSON records of amort-schedule --batch for these lines, read from a file."""
+    batch = tmp_path / "batch.tsv"
+    batch.write_bytes(("\n".join(lines) + "\n").encode())
+    done = subprocess.run([program, "--format", "json", *options, "--batch", str(batch)],
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False)
+    assert done.returncode in (0, 1), done.stderr.decode()
+    return [json.loads(line) for line in done.stdout.decode().splitlines()]
+
+
+def program_supports_ids(program):
+    done = subprocess.run([program, "--format", "json", "--id", "--batch", "-"],
+                          input=b"x\t1000\t.1\t1\t1\t2020\n", stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, check=False)
+    return done.returncode == 0 and b'"id"' in done.stdout

@@ -1,0 +1,140 @@
+import json
+import math
+import struct
+from decimal import Decimal
+import subprocess
+
+import pytest
+
+import amort
+from conftest import run_program
+from seeded_loans import seeded_lines
+
+
+def as_record(number, answers):
+    """What amort.schedule gives for these answers, as the program's JSON record."""
+    try:
+        loan = amort.schedule(*answers)
+    except amort.Refused as error:
+        return {"loan": number, "error": error.message, "field": error.field}
+    except amort.InvalidMonth as error:
+        return {"loan": number, "error": "invalid month", "beeps": error.beeps}
+    except amort.FatalError as error:
+        record = {"loan": number}
+        if error.loan is not None:
+            record.update(error.loan._replace(number=number).record())
+        record["error"] = error.message
+        if error.step is not None:
+            record["line"] = error.step
+        return record
+    return loan._replace(number=number).record()
+
+
+def test_schedule_equals_the_program_on_seeded_loans(program, tmp_path):
+    lines = [line for line in seeded_lines(1986, 3000) if line.count("\t") in (3, 4)]
+    expected = run_program(program, lines, tmp_path)
+    assert len(expected) == len(lines)
+    kinds = set()
+    for number, (line, record) in enumerate(zip(lines, expected), start=1):
+        assert as_record(number, line.split("\t")) == record, line
+        kinds.add(record.get("error", "rows"))
+    # The seeded loans reach every outcome an answer can give.
+    assert {"rows", "?Redo from start", "Overflow", "answer too long", "invalid month",
+            "Division by zero"} <= kinds
+
+
+def is_single(value):
+    return struct.unpack("f", struct.pack("f", value))[0] == value
+
+
+def test_every_value_is_a_24_bit_figure_and_the_text_shows_it():
+    loans = [amort.schedule(*line.split("\t")) for line in
+             ["100000\t.10\t30\t1\t2020", "8305.5\t.1\t30\tMAR\t1986", "1E12\t.1\t1\t1\t2020",
+              "26633.06\t.0433\t4.1\tDECEMBER\t1953"]]
+    wide = 0
+    for loan in loans:
+        assert all(map(is_single, loan[4:8]))
+        for row in loan.rows:
+            assert all(map(is_single, row[7:]))
+            assert row.number == f"{row.number_value:.0f}"
+            for text, value in zip(row[3:7], row[8:]):
+                if text.startswith("%"):
+                    wide += 1
+                    assert math.isclose(float(text[1:]), value, rel_tol=1e-6)
+                else:  # the text is the value to the cent (a tie may go either way)
+                    assert abs(Decimal(text) - Decimal(value)) <= Decimal("0.005"), text
+    assert wide > 0
+
+
+@pytest.mark.parametrize("answers, same_as", [
+    ((100000, 0.1, 30, 1, 2020), ("100000", "0.1", "30", "1", "2020")),
+    ((1e5, 0.095, 2.5, 12, 1999.0), ("100000.0", "0.095", "2.5", "12", "1999.0")),
+    ((b"1000", b".1", b"1", b"JAN", None), ("1000", ".1", "1", "JAN", "")),
+], ids=["ints and floats", "float forms", "bytes and no year"])
+def test_numbers_are_taken_as_their_repr(answers, same_as):
+    assert amort.schedule(*answers) == amort.schedule(*same_as)
+
+
+@pytest.mark.parametrize("bad", [True, None, [1], 3j])
+def test_other_answer_types_are_refused_by_python(bad):
+    with pytest.raises(TypeError):
+        amort.schedule(1000, bad, 1, 1)
+
+
+@pytest.mark.parametrize("answers, kind, attributes, text", [
+    (("1000", "x", "1", "1", "2020"), amort.Refused,
+     {"field": "rate", "message": "?Redo from start"}, "rate: ?Redo from start"),
+    (("1E40", ".1", "1", "1", "2020"), amort.Refused,
+     {"field": "amount", "message": "Overflow"}, "amount: Overflow"),
+    (("1000", ".1", "1", "13", "2020"), amort.InvalidMonth, {"beeps": 1},
+     "month: invalid month (1 beep)"),
+    (("1000", ".1", "1", "x", "2020"), amort.InvalidMonth, {"beeps": 2},
+     "month: invalid month (2 beeps)"),
+    (("1000", "0", "1", "1", "2020"), amort.FatalError,
+     {"message": "Division by zero", "step": 510, "rows": (), "loan": None},
+     "Division by zero in line 510"),
+], ids=["refused", "overflow", "month 13", "month x", "division by zero"])
+def test_errors_carry_the_programs_texts(answers, kind, attributes, text):
+    with pytest.raises(kind) as caught:
+        amort.schedule(*answers)
+    for name, value in attributes.items():
+        assert getattr(caught.value, name) == value
+    assert str(caught.value) == text
+    assert isinstance(caught.value, amort.Error)
+
+
+def test_a_fatal_error_keeps_the_rows_before_it(program):
+    answers = ("1E36", "12", "10", "1", "2020")
+    expected = subprocess.run([program, "--format", "json", *answers], stdout=subprocess.PIPE,
+                              check=False)
+    with pytest.raises(amort.FatalError) as caught:
+        amort.schedule(*answers)
+    error = caught.value
+    assert (error.message, error.step, len(error.rows)) == ("Overflow", 320, 1)
+    assert error.loan.rows == error.rows and error.loan.amount == "% 10000.00E+32"
+    assert expected.returncode == 1
+    assert as_record(1, answers) == json.loads(expected.stdout)
+
+
+def test_to_pandas_has_the_csv_columns_with_float_figures():
+    loan = amort.schedule("5000000", ".1", "1", "1", "2020")
+    frame = loan.to_pandas()
+    assert list(frame.columns) == [
+        "loan", "number", "month", "year", "interest", "principal", "balance", "total_interest",
+        "number_shown", "interest_shown", "principal_shown", "balance_shown",
+        "total_interest_shown", "error"]
+    figures = ["number", "interest", "principal", "balance", "total_interest"]
+    assert all(str(frame[name].dtype) == "float64" for name in figures)
+    assert len(frame) == 12
+    assert list(frame["balance"]) == [row.balance_value for row in loan.rows]
+    assert list(frame["month"]) == [row.month for row in loan.rows]
+    # The texts stand beside their figures only where they are not the plain form: "%" forms.
+    first = loan.rows[0]
+    assert first.balance == "%4602089.00" and frame.loc[0, "balance_shown"] == first.balance
+    assert frame.loc[11, "balance_shown"] is None
+    assert frame["interest_shown"].isna().all() and frame["error"].isna().all()
+
+
+def test_version_is_the_programs(program):
+    done = subprocess.run([program, "--version"], stdout=subprocess.PIPE, check=True)
+    assert done.stdout.decode().split() == ["amort-schedule", amort.__version__]
