@@ -1,7 +1,12 @@
 #include "schedule/OrderedBatch.h"
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <exception>
+#include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -9,97 +14,252 @@ namespace amort {
 
 namespace {
 
-// The lines in flight sit in a ring of slots. There is no writer thread: the worker that
-// finishes the line whose turn it is writes it, and every finished line after it. A writer thread
-// of its own, descheduled on a busy machine, would hold up every worker once the window is full.
-class OrderedBatch {
+// Thrown out of a line's work when another thread has stopped the batch.
+struct BatchStopped {};
+
+class OrderedBatch;
+
+struct LineSpan {
+    std::size_t offset = 0;
+    std::size_t length = 0;
+    LineInfo info;
+};
+
+// The records of a chunk: bytes the owner may write out early once the chunk's turn has come.
+class ChunkRecord : public RecordBuffer {
 public:
-    OrderedBatch(std::istream& input, std::ostream& output, std::size_t window)
-        : input_(input), output_(output), slots_(window) {}
-
-    // Reads the next line once the window has room for it; false when the input has ended.
-    bool takeLine(std::string& line, long& index) {
-        std::unique_lock lock(mutex_);
-        roomInWindow_.wait(
-            lock, [&] { return inputEnded_ || nextToRead_ < nextToWrite_ + windowSize(); });
-        if (inputEnded_ || !std::getline(input_, line)) {
-            inputEnded_ = true;
-            roomInWindow_.notify_all();
-            return false;
-        }
-        index = nextToRead_++;
-        return true;
-    }
-
-    void putResult(long index, LineResult result) {
-        std::unique_lock lock(mutex_);
-        Slot& slot = slotOf(index);
-        slot.result = std::move(result);
-        slot.ready = true;
-        if (writing_) {
-            return; // the worker that is writing takes this one up when its turn comes
-        }
-        writing_ = true;
-        while (slotOf(nextToWrite_).ready) {
-            Slot& next = slotOf(nextToWrite_);
-            const LineResult finished = std::move(next.result);
-            next.ready = false;
-            ++nextToWrite_;
-            anyFailed_ = anyFailed_ || finished.failed;
-            lock.unlock();
-            roomInWindow_.notify_one();
-            output_.write(finished.output.data(),
-                          static_cast<std::streamsize>(finished.output.size()));
-            lock.lock();
-        }
-        writing_ = false;
-    }
-
-    bool anyFailed() {
-        const std::lock_guard lock(mutex_);
-        return anyFailed_;
-    }
+    ChunkRecord(OrderedBatch& batch, struct Chunk& chunk) : batch_(batch), chunk_(chunk) {}
+    void rowDone() override;
 
 private:
-    struct Slot {
-        LineResult result;
-        bool ready = false;
-    };
+    OrderedBatch& batch_;
+    struct Chunk& chunk_;
+};
 
-    long windowSize() const { return static_cast<long>(slots_.size()); }
-    Slot& slotOf(long index) { return slots_[static_cast<std::size_t>(index % windowSize())]; }
+// A run of consecutive lines, taken by one thread and written in one piece when its turn comes.
+// The chunks live in a ring and are reused, so that their buffers keep their room.
+struct Chunk {
+    explicit Chunk(OrderedBatch& batch) : record(batch, *this) {}
 
-    std::istream& input_;
-    std::ostream& output_;
-    std::vector<Slot> slots_;
+    void reset(long newSequence) {
+        sequence = newSequence;
+        bytes.clear();
+        lines.clear();
+        record.text.clear();
+        written = 0;
+        failed = false;
+        ready = false;
+    }
+
+    long sequence = -1;
+    std::string bytes; // the lines, one after the other
+    std::vector<LineSpan> lines;
+    ChunkRecord record;
+    std::size_t written = 0; // record bytes already written out early
+    bool failed = false;
+    bool ready = false; // every line done: whoever holds the turn writes it
+};
+
+class OrderedBatch {
+public:
+    OrderedBatch(LineReader& reader, ByteSink& output, const BatchSetting& setting,
+                 const LineWork& work)
+        : reader_(reader), output_(output), setting_(setting), work_(work),
+          window_(std::max<std::size_t>(1, setting.chunksPerThread) *
+                  static_cast<std::size_t>(std::max(1, setting.threads))),
+          linesWanted_(std::min<std::size_t>(setting.linesPerChunk, firstChunkLines)) {
+        chunks_.reserve(window_);
+        for (std::size_t i = 0; i < window_; ++i) {
+            chunks_.push_back(std::make_unique<Chunk>(*this));
+        }
+    }
+
+    // One thread's part: chunks until the input ends or the batch stops.
+    void work() {
+        try {
+            while (Chunk* chunk = takeChunk()) {
+                for (const LineSpan& line : chunk->lines) {
+                    const BatchLine batchLine{
+                        std::string_view(chunk->bytes).substr(line.offset, line.length), line.info};
+                    chunk->failed = work_(batchLine, chunk->record) || chunk->failed;
+                }
+                finish(*chunk);
+            }
+        } catch (const BatchStopped&) {
+            // Another thread's failure stopped the batch; it is that failure that counts.
+        } catch (...) {
+            stop(std::current_exception());
+        }
+    }
+
+    // From a row of a chunk's records: once they are long, they go out as soon as they may.
+    void rowDone(Chunk& chunk) {
+        if (stopping_.load(std::memory_order_relaxed)) {
+            throw BatchStopped{};
+        }
+        if (chunk.record.text.size() < setting_.streamAbove) {
+            return;
+        }
+        {
+            std::unique_lock lock(mutex_);
+            turnMoved_.wait(lock, [&] { return stopped_ || nextToWrite_ == chunk.sequence; });
+            if (stopped_) {
+                throw BatchStopped{};
+            }
+        }
+        // The chunk holds the turn and is not ready: no other thread writes now.
+        output_.write(chunk.record.text);
+        chunk.written += chunk.record.text.size();
+        chunk.record.text.clear();
+    }
+
+    void rethrowFailure() const {
+        if (failure_) {
+            std::rethrow_exception(failure_);
+        }
+    }
+
+    bool anyFailed() const { return anyFailed_; }
+
+private:
+    // Lines of the first chunk, before anything is known of the records' length.
+    static constexpr std::size_t firstChunkLines = 16;
+
+    Chunk& chunkOf(long sequence) { return *chunks_[static_cast<std::size_t>(sequence) % window_]; }
+
+    // The next chunk of lines, read in input order; null at the end or once stopped.
+    Chunk* takeChunk() {
+        const std::lock_guard reading(inputMutex_);
+        if (inputEnded_) {
+            return nullptr;
+        }
+        long sequence = 0;
+        std::size_t linesWanted = 0;
+        {
+            std::unique_lock lock(mutex_);
+            roomInWindow_.wait(lock, [&] {
+                return stopped_ || nextChunk_ < nextToWrite_ + static_cast<long>(window_);
+            });
+            if (stopped_) {
+                return nullptr;
+            }
+            sequence = nextChunk_++;
+            linesWanted = linesWanted_;
+        }
+        Chunk& chunk = chunkOf(sequence);
+        chunk.reset(sequence);
+        while (chunk.lines.size() < linesWanted && chunk.bytes.size() < setting_.chunkBytes) {
+            LineSpan line;
+            line.offset = chunk.bytes.size();
+            if (!reader_.next(chunk.bytes, line.info)) {
+                inputEnded_ = true;
+                break;
+            }
+            line.length = chunk.bytes.size() - line.offset;
+            chunk.lines.push_back(line);
+        }
+        return &chunk;
+    }
+
+    void finish(Chunk& chunk) {
+        std::unique_lock lock(mutex_);
+        learnRecordLength(chunk);
+        chunk.ready = true;
+        if (chunk.sequence == nextToWrite_) {
+            writeWhileInTurn(lock);
+        }
+    }
+
+    // The chunks from the one in turn on, as long as they are ready. Only the thread that made
+    // the chunk in turn ready gets here, so that one thread writes at a time.
+    void writeWhileInTurn(std::unique_lock<std::mutex>& lock) {
+        while (!stopped_) {
+            Chunk& chunk = chunkOf(nextToWrite_);
+            if (!chunk.ready || chunk.sequence != nextToWrite_) {
+                break;
+            }
+            lock.unlock();
+            output_.write(chunk.record.text);
+            lock.lock();
+            chunk.ready = false;
+            anyFailed_ = anyFailed_ || chunk.failed;
+            ++nextToWrite_;
+            roomInWindow_.notify_all();
+            turnMoved_.notify_all();
+        }
+    }
+
+    // Lines per chunk for about `chunkBytes` of records: few for long loans, many for short ones.
+    void learnRecordLength(const Chunk& chunk) {
+        if (chunk.lines.empty()) {
+            return;
+        }
+        const std::size_t bytes = chunk.written + chunk.record.text.size();
+        const std::size_t perLine = std::max<std::size_t>(1, bytes / chunk.lines.size());
+        linesWanted_ = std::clamp<std::size_t>(setting_.chunkBytes / perLine, 1,
+                                               std::max<std::size_t>(1, setting_.linesPerChunk));
+    }
+
+    void stop(std::exception_ptr failure) {
+        const std::lock_guard lock(mutex_);
+        if (!failure_) {
+            failure_ = std::move(failure);
+        }
+        stopped_ = true;
+        stopping_.store(true, std::memory_order_relaxed);
+        roomInWindow_.notify_all();
+        turnMoved_.notify_all();
+    }
+
+    LineReader& reader_;
+    ByteSink& output_;
+    const BatchSetting& setting_;
+    const LineWork& work_;
+    const std::size_t window_; // chunks in flight at most
+    std::vector<std::unique_ptr<Chunk>> chunks_;
+
+    std::mutex inputMutex_; // held while a chunk is read: chunks are numbered in input order
+    bool inputEnded_ = false;
+
     std::mutex mutex_;
     std::condition_variable roomInWindow_;
-    long nextToRead_ = 0;
+    std::condition_variable turnMoved_;
+    long nextChunk_ = 0;
     long nextToWrite_ = 0;
-    bool inputEnded_ = false;
-    bool writing_ = false;
+    std::size_t linesWanted_;
     bool anyFailed_ = false;
+    bool stopped_ = false;
+    std::atomic<bool> stopping_{false}; // stopped_, read without the lock at every row
+    std::exception_ptr failure_;
 };
+
+void ChunkRecord::rowDone() {
+    batch_.rowDone(chunk_);
+}
 
 } // namespace
 
-bool runOrdered(std::istream& input, std::ostream& output, int threads, std::size_t window,
-                const std::function<LineResult(const std::string& line, long number)>& work) {
-    OrderedBatch batch(input, output, window < 1 ? 1 : window);
+BatchResult runOrdered(LineReader& lines, ByteSink& output, const BatchSetting& setting,
+                       const LineWork& work) {
+    OrderedBatch batch(lines, output, setting, work);
+    BatchResult result;
+    result.threadsStarted = 1;
     {
-        std::vector<std::jthread> workers;
-        workers.reserve(static_cast<std::size_t>(threads));
-        for (int i = 0; i < threads; ++i) {
-            workers.emplace_back([&] {
-                std::string line;
-                long index = 0;
-                while (batch.takeLine(line, index)) {
-                    batch.putResult(index, work(line, index + 1));
-                }
-            });
+        std::vector<std::jthread> helpers;
+        helpers.reserve(static_cast<std::size_t>(std::max(0, setting.threads - 1)));
+        try {
+            for (int i = 1; i < setting.threads; ++i) {
+                helpers.emplace_back([&batch] { batch.work(); });
+                ++result.threadsStarted;
+            }
+        } catch (const std::system_error&) {
+            // The system gives no more threads: those started, and this one, do the work.
         }
+        batch.work();
     }
-    return batch.anyFailed();
+    batch.rethrowFailure();
+    result.anyFailed = batch.anyFailed();
+    return result;
 }
 
 } // namespace amort

@@ -1,6 +1,7 @@
 #include "schedule/ScheduleCli.h"
 
 #include "amort/ProgramVersion.h"
+#include "schedule/BatchInput.h"
 #include "schedule/LoanOutcome.h"
 #include "schedule/OrderedBatch.h"
 #include "schedule/PrinterFormat.h"
@@ -8,9 +9,8 @@
 
 #include <array>
 #include <charconv>
-#include <fstream>
-#include <istream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <thread>
@@ -23,11 +23,8 @@ namespace {
 constexpr std::string_view programName = "amort-schedule";
 constexpr std::string_view defaultFormat = "table";
 constexpr int mostThreads = 1024;
-// Loans in flight per thread: enough to keep every thread busy while the output waits for the
-// slowest loan, few enough that memory stays small.
-constexpr std::size_t loansInFlightPerThread = 16;
-// Room for one row of the widest format, so that a loan's record is not copied as it grows.
-constexpr std::size_t bytesPerRowAtMost = 160;
+// A CSV header names six columns at most; a longer first line is not a header.
+constexpr std::size_t longestHeader = 4096;
 
 using WriterMaker = std::unique_ptr<ScheduleWriter> (*)(const WriterSetting&);
 
@@ -44,9 +41,22 @@ const std::array<OutputFormat, 4> outputFormats = {{
     {"printer", makePrinterWriter},
 }};
 
+struct InputForm {
+    std::string_view name;
+    BatchSyntax syntax;
+};
+
+// The batch forms, by the name --input takes.
+const std::array<InputForm, 2> inputForms = {{
+    {"tsv", BatchSyntax::tabs},
+    {"csv", BatchSyntax::csv},
+}};
+
 struct Options {
     std::string_view format = defaultFormat;
     std::optional<std::string_view> batchFile;
+    BatchSyntax syntax = BatchSyntax::tabs;
+    bool withIds = false;
     int threads = 0; // 0: all cores
     bool help = false;
     bool version = false;
@@ -100,6 +110,15 @@ private:
     std::size_t next_ = 0;
 };
 
+BatchSyntax parseInputForm(std::string_view name) {
+    for (const InputForm& form : inputForms) {
+        if (form.name == name) {
+            return form.syntax;
+        }
+    }
+    throw UsageError{"unknown input form \"" + shownText(name) + "\" (tsv, csv)"};
+}
+
 Options parseOptions(std::span<const std::string_view> arguments) {
     Options options;
     OptionReader reader(arguments);
@@ -119,6 +138,10 @@ Options parseOptions(std::span<const std::string_view> arguments) {
             options.format = *format;
         } else if (const auto file = reader.valueOf(argument, "--batch")) {
             options.batchFile = *file;
+        } else if (argument == "--id") {
+            options.withIds = true;
+        } else if (const auto form = reader.valueOf(argument, "--input")) {
+            options.syntax = parseInputForm(*form);
         } else if (const auto jobs = reader.valueOf(argument, "--jobs")) {
             options.threads = parseThreads(*jobs);
         } else if (const auto count = reader.valueOf(argument, "-j")) {
@@ -143,65 +166,58 @@ std::unique_ptr<ScheduleWriter> makeWriter(std::string_view format, const Writer
     throw UsageError{"unknown format \"" + shownText(format) + "\" (" + known + ")"};
 }
 
-// A batch line: the five answers between tabs; four fields leave the year empty.
-LoanOutcome computeBatchLine(std::string_view line, const Text& todayText, long number) {
-    if (line.ends_with('\r')) {
-        line.remove_suffix(1);
+// The layout of the batch's lines: tabs in a fixed order, or CSV columns named by the header.
+BatchLayout batchLayout(const Options& options, LineReader& reader) {
+    if (options.syntax == BatchSyntax::tabs) {
+        return tabLayout(options.withIds);
     }
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (std::size_t tab = line.find('\t'); tab != std::string_view::npos;
-         tab = line.find('\t', start)) {
-        fields.emplace_back(line.substr(start, tab - start));
-        start = tab + 1;
+    std::string header;
+    LineInfo info;
+    if (!reader.next(header, info)) {
+        throw UsageError{"the CSV input has no header line (amount,rate,years,month,year)"};
     }
-    fields.emplace_back(line.substr(start));
-    if (fields.size() == 4) {
-        fields.emplace_back();
+    std::string problem;
+    const BatchLayout layout = info.cut ? BatchLayout{} : csvLayout(header, problem);
+    if (info.cut) {
+        problem = "the CSV header line is longer than a header of the six columns can be";
+    } else if (options.withIds && !layout.withIds) {
+        problem = "--id with CSV input needs an \"id\" column";
     }
-    if (fields.size() != 5) {
-        LoanOutcome outcome;
-        outcome.number = number;
-        LoanError error;
-        error.kind = LoanError::Kind::fieldCount;
-        error.fields = static_cast<int>(fields.size());
-        outcome.error = error;
-        return outcome;
+    if (!problem.empty()) {
+        throw UsageError{problem};
     }
-    const LoanAnswers answers{fields[0], fields[1], fields[2], fields[3], fields[4], {}};
-    return computeLoan(answers, todayText, number);
+    return layout;
 }
 
-int runBatch(const Options& options, const ScheduleWriter& writer, ScheduleCliIo& io) {
-    std::ifstream file;
-    std::istream* input = &io.input;
+int threadsOf(const Options& options) {
+    return options.threads > 0
+               ? options.threads
+               : static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+}
+
+int runBatch(const Options& options, WriterSetting setting, ScheduleCliIo& io) {
+    std::unique_ptr<ByteSource> file;
+    ByteSource* input = &io.input;
     if (*options.batchFile != "-") {
-        file.open(std::string(*options.batchFile), std::ios::binary);
-        if (!file) {
-            io.errors << programName << ": cannot read \"" << shownText(*options.batchFile)
-                      << "\"\n";
-            return scheduleInputRefused;
-        }
-        input = &file;
+        const std::string path(*options.batchFile);
+        file = openInputFile(path, "\"" + shownText(path) + "\"");
+        input = file.get();
     }
-    const int threads = options.threads > 0
-                            ? options.threads
-                            : static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
-    io.output << writer.header();
-    const bool anyFailed = runOrdered(
-        *input, io.output, threads, loansInFlightPerThread * static_cast<std::size_t>(threads),
-        [&](const std::string& line, long number) {
-            const LoanOutcome outcome = computeBatchLine(line, io.todayText, number);
-            RecordBuffer record;
-            record.text.reserve(bytesPerRowAtMost * (outcome.rows.size() + 2));
-            writer.writeLoan(outcome, record);
-            LineResult result;
-            result.output = std::move(record.text);
-            result.failed = outcome.error.has_value();
-            return result;
+    LineReader reader(*input, options.syntax, longestHeader);
+    const BatchLayout layout = batchLayout(options, reader);
+    reader.setLongestLine(layout.longestLine());
+    setting.withIds = layout.withIds;
+    const std::unique_ptr<ScheduleWriter> writer = makeWriter(options.format, setting);
+    io.output.write(writer->header());
+    BatchSetting batch;
+    batch.threads = threadsOf(options);
+    const BatchResult result =
+        runOrdered(reader, io.output, batch, [&](const BatchLine& line, RecordBuffer& out) {
+            const LoanOutcome outcome = loanOfLine(line.text, line.info, layout, io.todayText);
+            writer->writeLoan(outcome, out);
+            return outcome.error.has_value();
         });
-    io.output.flush();
-    return anyFailed ? scheduleLoanFailed : scheduleOk;
+    return result.anyFailed ? scheduleLoanFailed : scheduleOk;
 }
 
 int runSingleLoan(const Options& options, const ScheduleWriter& writer, ScheduleCliIo& io) {
@@ -227,8 +243,7 @@ int runSingleLoan(const Options& options, const ScheduleWriter& writer, Schedule
     RecordBuffer record;
     record.text = writer.header();
     writer.writeLoan(outcome, record);
-    io.output << record.text;
-    io.output.flush();
+    io.output.write(record.text);
     if (outcome.error) {
         io.errors << programName << ": " << describeError(*outcome.error) << "\n";
         return scheduleLoanFailed;
@@ -242,26 +257,38 @@ int runScheduleCli(std::span<const std::string_view> arguments, ScheduleCliIo& i
     try {
         const Options options = parseOptions(arguments);
         if (options.help) {
-            io.output << scheduleHelp();
+            io.output.write(scheduleHelp());
             return scheduleOk;
         }
         if (options.version) {
-            io.output << programName << " " << programVersion << "\n";
+            io.output.write(std::string(programName) + " " + programVersion + "\n");
             return scheduleOk;
         }
         const WriterSetting setting{options.batchFile.has_value()};
         const std::unique_ptr<ScheduleWriter> writer = makeWriter(options.format, setting);
+        if (!options.batchFile && (options.withIds || options.syntax != BatchSyntax::tabs)) {
+            throw UsageError{"--id and --input describe the lines of a --batch"};
+        }
         if (options.batchFile) {
             if (!options.answers.empty()) {
                 throw UsageError{"--batch takes no loan answers on the command line"};
             }
-            return runBatch(options, *writer, io);
+            return runBatch(options, setting, io);
         }
         return runSingleLoan(options, *writer, io);
     } catch (const UsageError& error) {
         io.errors << programName << ": " << error.message << "\n"
                   << "Try \"" << programName << " --help\".\n";
         return scheduleInputRefused;
+    } catch (const InputFailure& failure) {
+        io.errors << programName << ": " << failure.message << "\n";
+        return scheduleInputRefused;
+    } catch (const OutputFailure& failure) {
+        io.errors << programName << ": " << failure.message << "\n";
+        return scheduleOutputFailed;
+    } catch (const std::bad_alloc&) {
+        io.errors << programName << ": out of memory\n";
+        return scheduleOutOfMemory;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "numeric/Text.h"
+#include "schedule/ByteStreams.h"
 
 #include <iosfwd>
 #include <span>
@@ -12,12 +13,15 @@ namespace amort {
 // Exit statuses of amort-schedule.
 inline constexpr int scheduleOk = 0;
 inline constexpr int scheduleLoanFailed = 1;   // a fatal error of a loan, or any failed batch loan
-inline constexpr int scheduleInputRefused = 2; // a refused answer of the one loan, or bad options
+inline constexpr int scheduleInputRefused = 2; // a refused answer of the one loan, bad options,
+                                               // or a batch that cannot be read
+inline constexpr int scheduleOutputFailed = 3; // the output could not be written
+inline constexpr int scheduleOutOfMemory = 4;  // the system had no memory left for the run
 
-// The streams and the date a run of amort-schedule works with.
+// The input, the output, the messages and the date a run of amort-schedule works with.
 struct ScheduleCliIo {
-    std::istream& input; // the batch for "--batch -"
-    std::ostream& output;
+    ByteSource& input; // the batch for "--batch -"
+    ByteSink& output;
     std::ostream& errors;
     Text todayText; // MM-DD-YYYY: the current year for an empty year answer
 };

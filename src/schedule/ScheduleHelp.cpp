@@ -6,7 +6,8 @@ namespace {
 
 constexpr std::string_view helpText =
     R"help(usage: amort-schedule [--format table|csv|json|printer] AMOUNT RATE YEARS MONTH [YEAR]
-       amort-schedule [--format table|csv|json|printer] [-j N] --batch FILE|-
+       amort-schedule [--format table|csv|json|printer] [-j N] [--input tsv|csv]
+                      [--id] --batch FILE|-
 
 Computes loan schedules with the same cents as the interactive program.
 
@@ -40,8 +41,20 @@ Options:
                   ends before the printer question gives no bytes
   --batch FILE    many loans, one a line: the five answers separated by tabs
                   (four fields: the year is empty, the current year); "-" reads
-                  standard input; a carriage return ending a line is dropped;
-                  "loan" counts input lines from 1; results come in input order
+                  standard input; lines end with LF, CR LF or CR; a byte order
+                  mark at the start is dropped; blank lines and lines starting
+                  with "#" are skipped; "loan" is the line number, counted from
+                  1 with the skipped lines; results come in input order
+  --id            the first field of each batch line is the loan's id (any
+                  text without a tab, up to 255 characters), carried into its
+                  record as "id"
+  --input csv     the batch as comma-separated values (quotes as RFC 4180): a
+                  header line names the columns amount, rate, years, month and
+                  year, in any order (year may be left out), and may name an
+                  id column; a missing, unknown or repeated column is a usage
+                  error; "loan" is the line the record starts on (the first
+                  loan after the header is loan 2)
+  --input tsv     (default) the tab-separated lines above
   -j N, --jobs N  threads for a batch (default: all cores)
   -h, --help      this text
   --version       the program's name and version number
@@ -76,9 +89,17 @@ Errors:
 Texts are written in UTF-8, every character as the screen shows it in code page
 437, control characters included.
 
+A line longer than five answers of 255 characters and their separators (with
+--id, six) is not held: its record is "answer too long", naming the first answer
+past 255 characters, or "line".
+
 Exit status: 0 when every loan was listed completely; 1 when a loan ended with a
 fatal error, or any loan of a batch failed; 2 for a refused answer of the one
-loan, or bad options.
+loan, bad options, or a batch that cannot be read (a folder, a missing file, a
+closed standard input), with the system's reason on standard error; 3 when the
+output cannot be written (a full disk, a closed pipe): the run stops at once and
+the reason goes to standard error; 4 when the system has no memory left for the
+run.
 )help";
 
 } // namespace

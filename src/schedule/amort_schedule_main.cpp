@@ -1,13 +1,28 @@
 #include "numeric/Today.h"
+#include "schedule/ByteStreams.h"
 #include "schedule/ScheduleCli.h"
 
+#include <exception>
 #include <iostream>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
+// Standard input and output are read and written through their descriptors, never through the
+// C++ streams: those are tied to each other, and a read that flushes the output from one thread
+// while another writes it loses and doubles records.
 int main(int argc, char** argv) {
-    std::ios::sync_with_stdio(false);
-    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-    amort::ScheduleCliIo io{std::cin, std::cout, std::cerr, amort::todayText(amort::localDate())};
-    return amort::runScheduleCli(arguments, io);
+    try {
+        const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+        amort::DescriptorSource input(STDIN_FILENO, "standard input");
+        amort::DescriptorSink output(STDOUT_FILENO, "standard output");
+        amort::ScheduleCliIo io{input, output, std::cerr, amort::todayText(amort::localDate())};
+        return amort::runScheduleCli(arguments, io);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "amort-schedule: out of memory\n";
+        return amort::scheduleOutOfMemory;
+    } catch (const std::exception& error) {
+        std::cerr << "amort-schedule: " << error.what() << "\n";
+        return amort::scheduleOutOfMemory;
+    }
 }

@@ -20,13 +20,13 @@ struct CliRun {
 
 // amort-schedule in this process, with a fixed date of 05-17-2024.
 CliRun runInProcess(const std::vector<std::string_view>& arguments, const std::string& input = {}) {
-    std::istringstream in(input);
-    std::ostringstream out;
+    StringSource in(input);
+    StringSink out;
     std::ostringstream err;
     ScheduleCliIo io{in, out, err, "05-17-2024"};
     CliRun run;
     run.status = runScheduleCli(arguments, io);
-    run.output = out.str();
+    run.output = out.text;
     run.errors = err.str();
     return run;
 }
@@ -293,27 +293,34 @@ TEST(ScheduleCli, AnswersLongerThanThePromptTakesAreRecords) {
     EXPECT_EQ(lines[1], R"({"loan":2,"error":"answer too long","field":"amount"})");
 }
 
-// Lines of seeded random bytes, weighted towards what the converters look at: every line still
-// gives exactly one record, and nothing ends the batch.
+// Lines of seeded random bytes, weighted towards what the converters look at: every line that
+// is neither blank nor a comment gives exactly one record, numbered by its line, and nothing ends
+// the batch.
 TEST(ScheduleCli, AnyBytesGiveOneRecordPerLine) {
     const std::string alphabet = "0123456789.,-+EeDd%#!&HhOo \"\tJANDECjan\x01\x1b\x7f\x80\xff";
     std::mt19937 generator(7);
     std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
     std::uniform_int_distribution<int> length(0, 40);
     std::string batch;
+    std::vector<long> loanLines;
     const int lineCount = 3000;
-    for (int line = 0; line < lineCount; ++line) {
+    for (int line = 1; line <= lineCount; ++line) {
+        std::string text;
         for (int i = length(generator); i > 0; --i) {
-            batch += alphabet[pick(generator)];
+            text += alphabet[pick(generator)];
         }
-        batch += '\n';
+        if (text.find_first_not_of(" \t") != std::string::npos && !text.starts_with('#')) {
+            loanLines.push_back(line);
+        }
+        batch += text + '\n';
     }
     const CliRun run = runInProcess({"--format", "json", "-j", "4", "--batch", "-"}, batch);
     EXPECT_TRUE(run.status == 0 || run.status == 1);
     const std::vector<std::string> lines = linesOf(run.output);
-    ASSERT_EQ(lines.size(), static_cast<std::size_t>(lineCount));
+    ASSERT_EQ(lines.size(), loanLines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        EXPECT_EQ(lines[i].rfind("{\"loan\":" + std::to_string(i + 1) + ",", 0), 0U) << lines[i];
+        EXPECT_EQ(lines[i].rfind("{\"loan\":" + std::to_string(loanLines[i]) + ",", 0), 0U)
+            << lines[i];
         EXPECT_EQ(lines[i].back(), '}');
     }
 }

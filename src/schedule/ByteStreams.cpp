@@ -1,0 +1,93 @@
+#include "schedule/ByteStreams.h"
+
+#include "console/FileDescriptor.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+#include <utility>
+
+namespace amort {
+
+namespace {
+
+std::string systemReason(int error) {
+    return std::strerror(error);
+}
+
+// A descriptor set non-blocking by whoever handed it to us: wait until it takes or gives bytes,
+// instead of counting EAGAIN as a failure.
+void waitUntilReady(int descriptor, short events) {
+    pollfd entry{descriptor, events, 0};
+    while (::poll(&entry, 1, -1) < 0 && errno == EINTR) {
+    }
+}
+
+// A file this program opened: read as any descriptor, closed when done.
+class FileSource : public ByteSource {
+public:
+    FileSource(FileDescriptor file, std::string name)
+        : file_(std::move(file)), reader_(file_.get(), std::move(name)) {}
+    std::size_t read(std::span<char> room) override { return reader_.read(room); }
+
+private:
+    FileDescriptor file_;
+    DescriptorSource reader_;
+};
+
+} // namespace
+
+std::unique_ptr<ByteSource> openInputFile(const std::string& path, const std::string& name) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file) {
+        throw InputFailure{"cannot read " + name + ": " + systemReason(errno)};
+    }
+    return std::make_unique<FileSource>(std::move(file), name);
+}
+
+DescriptorSource::DescriptorSource(int descriptor, std::string name)
+    : descriptor_(descriptor), name_(std::move(name)) {}
+
+std::size_t DescriptorSource::read(std::span<char> room) {
+    for (;;) {
+        const ssize_t got = ::read(descriptor_, room.data(), room.size());
+        if (got >= 0) {
+            return static_cast<std::size_t>(got);
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            waitUntilReady(descriptor_, POLLIN);
+        } else if (errno != EINTR) {
+            throw InputFailure{"cannot read " + name_ + ": " + systemReason(errno)};
+        }
+    }
+}
+
+DescriptorSink::DescriptorSink(int descriptor, std::string name)
+    : descriptor_(descriptor), name_(std::move(name)) {}
+
+void DescriptorSink::write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t put = ::write(descriptor_, bytes.data(), bytes.size());
+        if (put > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(put));
+        } else if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            waitUntilReady(descriptor_, POLLOUT);
+        } else if (put == 0 || errno != EINTR) {
+            // write(2) returns 0 for a non-empty buffer only on a device that takes nothing more.
+            throw OutputFailure{"cannot write " + name_ + ": " +
+                                systemReason(put == 0 ? ENOSPC : errno)};
+        }
+    }
+}
+
+std::size_t StringSource::read(std::span<char> room) {
+    const std::size_t count = std::min(room.size(), bytes_.size() - next_);
+    std::copy_n(bytes_.data() + next_, count, room.data());
+    next_ += count;
+    return count;
+}
+
+} // namespace amort

@@ -1,0 +1,294 @@
+// amort-schedule --batch as scripts meet it: the built binary, its input from a file, a redirect
+// or a pipe, its output into a pipe, a full device or a reader that goes away.
+
+#include "support/piped_program.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace amort {
+namespace {
+
+const std::string program = AMORT_PROGRAM_AMORT_SCHEDULE;
+
+// A folder of its own for the test's files, removed with everything in it.
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "amort-batch-XXXXXX");
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TemporaryFolder() { std::filesystem::remove_all(path_); }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    std::string file(const std::string& name, const std::string& contents) const {
+        std::string path = path_ + "/" + name;
+        std::ofstream(path, std::ios::binary) << contents;
+        return path;
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos;
+         end = text.find('\n', start)) {
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Seeded loans of every kind a loan book may hold by mistake: good loans (mostly short, so that
+// the runs stay quick), refused answers, invalid months, fatal errors, too few and too many
+// fields, a missing year.
+std::string mixedLoans(int count, unsigned seed) {
+    std::mt19937 generator(seed);
+    const auto pick = [&](std::initializer_list<const char*> choices) {
+        std::uniform_int_distribution<std::size_t> index(0, choices.size() - 1);
+        return std::string(choices.begin()[index(generator)]);
+    };
+    std::uniform_int_distribution<int> amount(100, 500000);
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::string loans;
+    for (int loan = 0; loan < count; ++loan) {
+        std::vector<std::string> fields = {
+            percent(generator) < 5 ? pick({"abc", "1E39", "12,5"})
+                                   : std::to_string(amount(generator)),
+            pick({".1", ".0725", ".12", ".095", "0", "12A", "6.5", "-.05"}),
+            pick({"1", "2", "3", "1.5", "0", "0.5", "30", "2.55"}),
+            pick({"1", "6", "12", "JAN", "DECEMBER", "13", "0", "x", "12.9"}),
+            pick({"1986", "2024", "", "86", "x1999"})};
+        const int shape = percent(generator);
+        if (shape < 4) {
+            fields.resize(3);
+        } else if (shape < 7) {
+            fields.emplace_back("extra");
+        } else if (shape < 20) {
+            fields.resize(4);
+        }
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            loans += (i == 0 ? "" : "\t") + fields[i];
+        }
+        loans += '\n';
+    }
+    return loans;
+}
+
+ProgramRun runBatch(const std::vector<std::string>& options, const ProgramInput& input,
+                    const ProgramOutput& output = {}, bool ignorePipeSignal = false) {
+    std::vector<std::string> arguments = {program};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    return runProgram(arguments, input, output, ignorePipeSignal);
+}
+
+class BatchBinary : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        sharedFolder = new TemporaryFolder();
+        sharedLoans = mixedLoans(loanCount, 20240517);
+        sharedLoansFile = sharedFolder->file("loans.tsv", sharedLoans);
+        sharedReference =
+            runBatch({"--format", "json", "-j", "1", "--batch", sharedLoansFile}, ProgramInput{});
+    }
+    static void TearDownTestSuite() { delete sharedFolder; }
+
+    static constexpr int loanCount = 20000;
+    static inline TemporaryFolder* sharedFolder = nullptr;
+    static inline std::string sharedLoans;
+    static inline std::string sharedLoansFile;
+    static inline ProgramRun sharedReference;
+};
+
+TEST_F(BatchBinary, OneRecordPerLineInInputOrder) {
+    EXPECT_EQ(sharedReference.status, 1) << sharedReference.errors;
+    const std::vector<std::string> records = linesOf(sharedReference.output);
+    ASSERT_EQ(records.size(), static_cast<std::size_t>(loanCount));
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        ASSERT_EQ(records[i].rfind("{\"loan\":" + std::to_string(i + 1) + ",", 0), 0U)
+            << records[i].substr(0, 80);
+        ASSERT_EQ(records[i].back(), '}');
+    }
+    for (const char* kind : {"\"rows\":[{", "?Redo from start", "invalid month", "Division by zero",
+                             "wrong number of fields", "Overflow"}) {
+        EXPECT_NE(sharedReference.output.find(kind), std::string::npos) << kind;
+    }
+}
+
+struct InputCase {
+    const char* name;
+    std::string batchArgument; // "-" for standard input
+    ProgramInput::Kind input;
+    int threads;
+};
+
+void PrintTo(const InputCase& sample, std::ostream* out) {
+    *out << sample.name << " -j " << sample.threads;
+}
+
+class BatchInputs : public BatchBinary, public ::testing::WithParamInterface<InputCase> {};
+
+TEST_P(BatchInputs, GiveTheSameRecordsAsAFileOnOneThread) {
+    const InputCase& sample = GetParam();
+    const std::string batch = sample.batchArgument == "file" ? sharedLoansFile : sample.batchArgument;
+    const ProgramInput input = sample.input == ProgramInput::Kind::pipe ? inputFromPipe(sharedLoans)
+                               : sample.input == ProgramInput::Kind::file
+                                   ? inputFromFile(sharedLoansFile)
+                                   : ProgramInput{};
+    const ProgramRun run = runBatch(
+        {"--format", "json", "-j", std::to_string(sample.threads), "--batch", batch}, input);
+    EXPECT_EQ(run.status, sharedReference.status) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.output.size(), sharedReference.output.size());
+    EXPECT_TRUE(run.output == sharedReference.output);
+}
+
+INSTANTIATE_TEST_SUITE_P(, BatchInputs,
+                         ::testing::Values(InputCase{"File", "file", ProgramInput::Kind::closed, 8},
+                                           InputCase{"Redirect", "-", ProgramInput::Kind::file, 1},
+                                           InputCase{"Redirect", "-", ProgramInput::Kind::file, 8},
+                                           InputCase{"Pipe", "-", ProgramInput::Kind::pipe, 1},
+                                           InputCase{"Pipe", "-", ProgramInput::Kind::pipe, 8},
+                                           InputCase{"DevStdin", "/dev/stdin",
+                                                     ProgramInput::Kind::pipe, 8}),
+                         [](const ::testing::TestParamInfo<InputCase>& caseInfo) {
+                             return std::string(caseInfo.param.name) + "Threads" +
+                                    std::to_string(caseInfo.param.threads);
+                         });
+
+// A process limit lets the program start no thread of its own: the calling thread does it all.
+TEST_F(BatchBinary, ThreadsThatCannotStartLeaveTheWorkToTheOthers) {
+    const ProgramRun run = runProgram({program, "--format", "json", "-j", "8", "--batch", "-"},
+                                      inputFromPipe(sharedLoans), {}, false, [] {
+                                          if (::geteuid() == 0 && ::setuid(65534) != 0) {
+                                              ::_exit(126);
+                                          }
+                                          const rlimit none{0, 0};
+                                          ::setrlimit(RLIMIT_NPROC, &none);
+                                      });
+    EXPECT_EQ(run.status, sharedReference.status) << run.errors;
+    EXPECT_TRUE(run.output == sharedReference.output);
+}
+
+struct FailureCase {
+    const char* name;
+    std::vector<std::string> arguments; // after the program; "FOLDER" is a folder of the test
+    ProgramInput input;
+    ProgramOutput output;
+    int status;
+    std::string message;
+};
+
+void PrintTo(const FailureCase& sample, std::ostream* out) {
+    *out << sample.name;
+}
+
+class BatchFailures : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(BatchFailures, StopWithTheReasonAndAStatus) {
+    const FailureCase& sample = GetParam();
+    TemporaryFolder folder;
+    folder.file("loans.tsv", "1000\t.12\t1\t1\t1986\n");
+    const auto inFolder = [&](std::string text) {
+        const std::size_t mark = text.find("FOLDER");
+        return mark == std::string::npos ? text : text.replace(mark, 6, folder.path());
+    };
+    std::vector<std::string> arguments = {program};
+    for (const std::string& argument : sample.arguments) {
+        arguments.push_back(inFolder(argument));
+    }
+    const ProgramRun run = runProgram(arguments, sample.input, sample.output);
+    EXPECT_EQ(run.status, sample.status);
+    EXPECT_EQ(run.errors, inFolder("amort-schedule: " + sample.message + "\n"));
+}
+
+ProgramOutput toPath(std::string path) {
+    return {ProgramOutput::Kind::path, std::move(path), 0};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , BatchFailures,
+    ::testing::Values(
+        FailureCase{"FullDevice",
+                    {"--batch", "FOLDER/loans.tsv"},
+                    {},
+                    toPath("/dev/full"),
+                    3,
+                    "cannot write standard output: No space left on device"},
+        FailureCase{"FullDeviceOneLoan",
+                    {"1000", ".12", "1", "1"},
+                    {},
+                    toPath("/dev/full"),
+                    3,
+                    "cannot write standard output: No space left on device"},
+        FailureCase{"ClosedStandardOutput",
+                    {"--batch", "-"},
+                    inputFromPipe("1000\t.12\t1\t1\t1986\n"),
+                    {ProgramOutput::Kind::closed, "", 0},
+                    3,
+                    "cannot write standard output: Bad file descriptor"},
+        FailureCase{
+            "Folder", {"--batch", "FOLDER"}, {}, {}, 2, "cannot read \"FOLDER\": Is a directory"},
+        FailureCase{"FolderAsStandardInput",
+                    {"--batch", "-"},
+                    inputFromFile("/"),
+                    {},
+                    2,
+                    "cannot read standard input: Is a directory"},
+        FailureCase{"MissingFile",
+                    {"--batch", "FOLDER/none.tsv"},
+                    {},
+                    {},
+                    2,
+                    "cannot read \"FOLDER/none.tsv\": No such file or directory"},
+        FailureCase{"ClosedStandardInput",
+                    {"--batch", "-"},
+                    {},
+                    {},
+                    2,
+                    "cannot read standard input: Bad file descriptor"}),
+    [](const ::testing::TestParamInfo<FailureCase>& caseInfo) { return caseInfo.param.name; });
+
+// Far more work than the reader waits for: with SIGPIPE ignored the closed pipe is a write
+// error, and it stops the run at once instead of computing on to the end of the input.
+std::string longLoans(int count) {
+    std::string loans;
+    for (int loan = 0; loan < count; ++loan) {
+        loans += std::to_string(100000 + loan) + "\t.0725\t30\t1\t1986\n";
+    }
+    return loans;
+}
+
+TEST(BatchClosedPipe, StopsTheRunWithSigpipeIgnored) {
+    TemporaryFolder folder;
+    const std::string loans = folder.file("long.tsv", longLoans(100000));
+    const ProgramRun run = runBatch({"--format", "json", "-j", "2", "--batch", loans}, {},
+                                    {ProgramOutput::Kind::closedEarly, "", 65536}, true);
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.errors, "amort-schedule: cannot write standard output: Broken pipe\n");
+    // The whole input takes tens of seconds on two threads.
+    EXPECT_LT(run.untilEnd.count(), 1.0);
+}
+
+TEST(BatchClosedPipe, EndsOnTheSignalOtherwise) {
+    TemporaryFolder folder;
+    const std::string loans = folder.file("long.tsv", longLoans(100000));
+    const ProgramRun run = runBatch({"--format", "json", "-j", "2", "--batch", loans}, {},
+                                    {ProgramOutput::Kind::closedEarly, "", 65536}, false);
+    EXPECT_EQ(run.signal, SIGPIPE);
+    EXPECT_LT(run.untilEnd.count(), 1.0);
+}
+
+} // namespace
+} // namespace amort
