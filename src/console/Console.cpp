@@ -275,12 +275,20 @@ void Console::writeReport(const Text& report) {
 }
 
 int Console::reportFatalError(FaultKind kind, int stepNumber) {
+    return reportFault(
+        joinText(joinText(Text(faultMessage(kind)), inLine), Text(std::to_string(stepNumber))));
+}
+
+int Console::reportFatalError(FaultKind kind) {
+    return reportFault(Text(faultMessage(kind)));
+}
+
+int Console::reportFault(const Text& report) {
     if (shutDown_) {
         return fatalStatus;
     }
     screen_.endLine();
-    const Text message(faultMessage(kind));
-    writeReport(joinText(joinText(message, inLine), Text(std::to_string(stepNumber))));
+    writeReport(report);
     screen_.endLine();
     screen_.endLine();
     return shutDown(RunEnding::fatal, fatalStatus);

@@ -67,6 +67,9 @@ public:
     // the report "<message> in line <n>" then one empty row (status 1); "*Break*" (status 130);
     // the orderly end (status 0).
     int reportFatalError(FaultKind kind, int stepNumber);
+    // A fault that no numbered step took (a slip of the program, not of the loan): the same
+    // report and end, with the message alone, since there is no line to name.
+    int reportFatalError(FaultKind kind);
     int reportBreak();
     int endProgram();
 
@@ -91,6 +94,7 @@ private:
     Text readLine(const Text& prompt);
     int shutDown(RunEnding ending, int status);
     void writeReport(const Text& report);
+    int reportFault(const Text& report);
 };
 
 } // namespace amort

@@ -24,6 +24,9 @@ int runToItsEnd(Console& console, PrinterChannel& printer) {
         runFromStart(console, printer);
     } catch (const FatalError& error) {
         return console.reportFatalError(error.kind, error.step);
+    } catch (const Fault& fault) {
+        // No step took it: still a report and an end, never an exception out of the run.
+        return console.reportFatalError(fault.kind);
     } catch (const BreakRequested&) {
         return console.reportBreak();
     } catch (const ProgramEnd&) {

@@ -1,4 +1,5 @@
 #include "console/RunEnd.h"
+#include "numeric/Fault.h"
 #include "run/Program.h"
 #include "run/StartUp.h"
 #include "support/case_names.h"
@@ -181,6 +182,29 @@ TEST_F(ProgramRunTest, ARateOfZeroEndsTheRunWithDivisionByZeroAtStep510) {
     EXPECT_EQ(trimmed(last(), 19), "");
     EXPECT_EQ(last().cursor(), (ScreenPosition{20, 1}));
     EXPECT_TRUE(port.bytes().empty());
+}
+
+// A terminal whose date cannot be read: the loan entry asks for it outside every numbered step.
+class DatelessTerminal : public SnapshotTerminal {
+public:
+    CivilDate today() override { throw Fault{FaultKind::illegalFunctionCall}; }
+};
+
+TEST(ProgramRunFaults, AFaultNoStepTookStillEndsTheRunWithItsReport) {
+    DatelessTerminal terminal;
+    RunScript script(terminal);
+    script.start();
+    script.answer("1000");
+    script.answer(".12");
+    script.answer("1");
+    script.answer("1"); // the year question's hint needs the date
+    EXPECT_EQ(runProgram(terminal, nullptr), fatalStatus);
+    EXPECT_EQ(terminal.ending(), RunEnding::fatal);
+    const TextScreen& last = terminal.screen();
+    const int reportRow = last.cursor().row - 2; // the report, then one empty row
+    EXPECT_EQ(trimmed(last, reportRow), "Illegal function call");
+    EXPECT_EQ(trimmed(last, reportRow + 1), "");
+    EXPECT_EQ(terminal.finishCount(), 1);
 }
 
 TEST_F(ProgramRunTest, APrintedLoanWithRateZeroHasSentOnlyTheSetUp) {
