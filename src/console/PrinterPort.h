@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace amort {
 
@@ -20,6 +21,12 @@ public:
     // also finishes the job in progress when it is destroyed, so the end of a run (after a fault
     // or a break too) needs no call of its own.
     virtual PortStatus finishJob() { return PortStatus::taken; }
+
+    // For the user, once the run is over. After a fault: the port and the system's reason
+    // ("/x/y: Permission denied"), empty when there is nothing to add to the report.
+    virtual std::string faultReason() const { return {}; }
+    // Where the printout can be found when it is a file that was written to; empty otherwise.
+    virtual std::string printoutFile() const { return {}; }
 };
 
 } // namespace amort

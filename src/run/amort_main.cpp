@@ -7,13 +7,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace {
 
+// Arguments the program does not take, or a terminal it cannot run in: it did not start.
 constexpr int usageStatus = 2;
-constexpr int noTerminalStatus = 1;
+constexpr int noTerminalStatus = 2;
 
 constexpr const char* usage =
     "usage: amort\n"
@@ -49,6 +52,19 @@ std::optional<int> answerInformationOption(std::string_view argument) {
     return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
 }
 
+// Below the program's own report, once the terminal is the user's again: where a printout went,
+// or why the printer failed, and a time-out setting that was not used.
+void tellAfterTheRun(const amort::PrinterPort& port, const std::string& timeoutRefusal) {
+    if (const std::string reason = port.faultReason(); !reason.empty()) {
+        std::fprintf(stderr, "amort: %s\n", reason.c_str());
+    } else if (const std::string file = port.printoutFile(); !file.empty()) {
+        std::fprintf(stderr, "amort: printed to %s\n", file.c_str());
+    }
+    if (!timeoutRefusal.empty()) {
+        std::fprintf(stderr, "amort: %s\n", timeoutRefusal.c_str());
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -61,13 +77,17 @@ int main(int argc, char** argv) {
         std::fputs(usage, stderr);
         return usageStatus;
     }
+    std::unique_ptr<amort::RealTerminal> terminal;
     try {
-        const std::unique_ptr<amort::PrinterPort> port = amort::openPrinterPortOnFirstUse(
-            std::getenv("AMORT_PRINTER"), std::getenv("AMORT_PRINTER_TIMEOUT"));
-        const std::unique_ptr<amort::Terminal> terminal = amort::openRealTerminal();
-        return amort::runProgram(*terminal, port.get());
+        terminal = amort::openRealTerminal();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "amort: %s\n", error.what());
         return noTerminalStatus;
     }
+    const char* timeoutSetting = std::getenv("AMORT_PRINTER_TIMEOUT");
+    const std::unique_ptr<amort::PrinterPort> port = amort::openPrinterPortOnFirstUse(
+        std::getenv("AMORT_PRINTER"), timeoutSetting, terminal.get());
+    const int status = amort::runProgram(*terminal, port.get());
+    tellAfterTheRun(*port, amort::readPrinterTimeout(timeoutSetting).refusal);
+    return status;
 }

@@ -1,9 +1,15 @@
 #pragma once
 
+#include "console/FileDescriptor.h"
+#include "console/RunEnd.h"
+#include "console/WaitInterruptions.h"
 #include "numeric/Fault.h"
 #include "support/faults.h"
 
+#include <array>
+#include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -54,5 +60,62 @@ inline bool waitForFile(const std::filesystem::path& path, std::chrono::millisec
     }
     return true;
 }
+
+// The run's end requests on cue, for the printer's waits: `arriveAfter` makes the descriptor
+// readable after a while (from a thread of its own); endRunIfAsked then ends the run as the real
+// terminal does, by throwing EndRequested, or BreakRequested for the break key.
+class CuedInterruptions : public WaitInterruptions {
+public:
+    enum class Kind { end, breakKey };
+
+    CuedInterruptions() {
+        std::array<int, 2> ends = {-1, -1};
+        if (pipe2(ends.data(), O_NONBLOCK | O_CLOEXEC) == 0) {
+            read_.reset(ends[0]);
+            write_.reset(ends[1]);
+        }
+    }
+    ~CuedInterruptions() override {
+        if (cue_.joinable()) {
+            cue_.join();
+        }
+    }
+    CuedInterruptions(const CuedInterruptions&) = delete;
+    CuedInterruptions& operator=(const CuedInterruptions&) = delete;
+
+    void arriveAfter(std::chrono::milliseconds delay, Kind kind) {
+        cue_ = std::thread([this, delay, kind] {
+            std::this_thread::sleep_for(delay);
+            kind_ = kind;
+            arrived_ = true;
+            const char byte = 1;
+            [[maybe_unused]] const auto written = ::write(write_.get(), &byte, 1);
+        });
+    }
+
+    int wakeDescriptor() const override { return read_.get(); }
+    void endRunIfAsked() override {
+        char byte = 0;
+        while (::read(read_.get(), &byte, 1) > 0) {
+        }
+        ++checks_;
+        if (arrived_) {
+            if (kind_ == Kind::end) {
+                throw EndRequested{};
+            }
+            throw BreakRequested{};
+        }
+    }
+    // How often the waits looked: a wait that only woke for the cue looks a few times.
+    int checks() const { return checks_; }
+
+private:
+    FileDescriptor read_;
+    FileDescriptor write_;
+    std::thread cue_;
+    std::atomic<bool> arrived_ = false;
+    std::atomic<Kind> kind_ = Kind::end;
+    int checks_ = 0;
+};
 
 } // namespace amort

@@ -1,7 +1,12 @@
 #include "console/printers/FilePrinterPort.h"
 
+#include "console/printers/DeviceWait.h"
+
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 #include <utility>
 
@@ -9,39 +14,83 @@ namespace amort {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr mode_t newFileMode = 0666; // narrowed by the user's umask
+// A FIFO without a reader cannot be waited for with poll: its open is tried again this often.
+constexpr std::chrono::milliseconds readerRetry{20};
 
 PortStatus statusOfError(int error) {
-    return error == ENOSPC || error == EDQUOT ? PortStatus::outOfPaper : PortStatus::failed;
+    return error == ENOSPC || error == EDQUOT || error == EFBIG ? PortStatus::outOfPaper
+                                                                : PortStatus::failed;
 }
 
 } // namespace
 
-FilePrinterPort::FilePrinterPort(std::string path) : path_(std::move(path)) {}
+FilePrinterPort::FilePrinterPort(std::string path, std::chrono::milliseconds timeout,
+                                 WaitInterruptions* interruptions)
+    : path_(std::move(path)), timeout_(timeout), interruptions_(interruptions) {}
 
-FilePrinterPort::~FilePrinterPort() {
-    if (descriptor_ >= 0) {
-        ::close(descriptor_);
+PortStatus FilePrinterPort::fault(PortStatus status, const std::string& reason) {
+    if (faultReason_.empty()) {
+        faultReason_ = path_ + ": " + reason;
+    }
+    return status;
+}
+
+// Non-blocking, so that neither the open of a FIFO without a reader nor a write to a reader or
+// device that takes no data can hang the program.
+PortStatus FilePrinterPort::open() {
+    const auto deadline = Clock::now() + timeout_;
+    for (;;) {
+        const int descriptor =
+            ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                   newFileMode);
+        if (descriptor >= 0) {
+            file_.reset(descriptor);
+            return PortStatus::taken;
+        }
+        const int error = errno;
+        if (error == EINTR) {
+            continue;
+        }
+        if (error != ENXIO) { // ENXIO: a FIFO that nobody reads yet
+            return fault(statusOfError(error), std::strerror(error));
+        }
+        const auto retry = std::min<Clock::time_point>(deadline, Clock::now() + readerRetry);
+        if (waitForDevice(-1, 0, retry, interruptions_) == DeviceWaitEnd::timedOut &&
+            Clock::now() >= deadline) {
+            return fault(PortStatus::timedOut,
+                         "no reader came within " + describeSeconds(timeout_));
+        }
     }
 }
 
 PortStatus FilePrinterPort::send(std::uint8_t byte) {
-    if (descriptor_ < 0) {
-        descriptor_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY,
-                             newFileMode);
-        if (descriptor_ < 0) {
-            return statusOfError(errno);
+    if (!file_) {
+        const PortStatus opened = open();
+        if (opened != PortStatus::taken) {
+            return opened;
         }
     }
+    const auto deadline = Clock::now() + timeout_;
     for (;;) {
-        const ssize_t written = ::write(descriptor_, &byte, 1);
+        const ssize_t written = writeHoldingBackSignals(file_.get(), byte);
         if (written == 1) {
             return PortStatus::taken;
         }
-        if (written < 0 && errno == EINTR) {
+        const int error = written < 0 ? errno : EIO;
+        if (error == EINTR) {
             continue;
         }
-        return written < 0 ? statusOfError(errno) : PortStatus::failed;
+        if (error != EAGAIN && error != EWOULDBLOCK) {
+            return fault(statusOfError(error),
+                         error == EPIPE ? "the reader went away" : std::strerror(error));
+        }
+        if (waitForDevice(file_.get(), POLLOUT, deadline, interruptions_) ==
+            DeviceWaitEnd::timedOut) {
+            return fault(PortStatus::timedOut, "took no data for " + describeSeconds(timeout_));
+        }
     }
 }
 

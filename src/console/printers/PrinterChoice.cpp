@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace amort {
 
@@ -17,28 +18,50 @@ namespace {
 constexpr std::string_view noPrinterSetting = "none";
 constexpr std::string_view spoolerPrefix = "lp:";
 constexpr std::string_view rawSpoolerPrefix = "lp-raw:";
-constexpr const char* defaultPrintoutFile = "amort-printout.txt";
+constexpr const char* defaultPrintoutFile = "./amort-printout.txt";
 constexpr double millisecondsPerSecond = 1000.0;
-// Beyond a day the time-out is surely a typing error; the default is kept instead.
+// Below a tenth of a second a printer cannot be expected to answer (and the value would round to
+// nothing); beyond a day the time-out is surely a typing error.
+constexpr double shortestTimeoutSeconds = 0.1;
 constexpr double longestTimeoutSeconds = 86400.0;
+constexpr std::chrono::seconds defaultTimeout = SpoolerSettings::defaultTimeout;
 
 // A printer that is not there: every byte is "Device Unavailable".
 class AbsentPrinterPort : public PrinterPort {
 public:
+    explicit AbsentPrinterPort(std::string reason) : reason_(std::move(reason)) {}
     PortStatus send(std::uint8_t /*byte*/) override { return PortStatus::unavailable; }
+    std::string faultReason() const override { return reason_; }
+
+private:
+    std::string reason_;
 };
 
 } // namespace
 
-std::chrono::milliseconds printerTimeout(const char* setting) {
-    const std::string_view text = setting == nullptr ? std::string_view() : setting;
+PrinterTimeout readPrinterTimeout(const char* setting) {
+    if (setting == nullptr) {
+        return {defaultTimeout, {}};
+    }
+    const std::string_view text = setting;
+    const auto refused = [&](const char* why) {
+        return PrinterTimeout{defaultTimeout, "AMORT_PRINTER_TIMEOUT=" + std::string(text) + " " +
+                                                  why + ": 30 seconds were used"};
+    };
     double seconds = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
-        !(seconds > 0) || seconds > longestTimeoutSeconds) {
-        return SpoolerSettings::defaultTimeout;
+        std::isnan(seconds)) {
+        return refused("is not a number of seconds");
     }
-    return std::chrono::milliseconds(std::llround(seconds * millisecondsPerSecond));
+    if (seconds < shortestTimeoutSeconds || seconds > longestTimeoutSeconds) {
+        return refused("is outside 0.1 to 86400 seconds");
+    }
+    return {std::chrono::milliseconds(std::llround(seconds * millisecondsPerSecond)), {}};
+}
+
+std::chrono::milliseconds printerTimeout(const char* setting) {
+    return readPrinterTimeout(setting).length;
 }
 
 namespace {
@@ -61,34 +84,44 @@ std::optional<SpoolerSettings> spoolerSettingsFrom(std::string_view setting) {
 // queue can have, is refused, and so is a destination the spooler does not know: the printer is
 // then unavailable.
 std::unique_ptr<PrinterPort> openSpooler(SpoolerSettings settings) {
-    const bool usable = (settings.queue.empty() || isPlausibleQueueName(settings.queue)) &&
-                        spoolerDestinationExists(settings.queue);
-    if (!usable) {
-        return std::make_unique<AbsentPrinterPort>();
+    const std::string name = settings.queue.empty() ? "the default destination" : settings.queue;
+    if (!settings.queue.empty() && !isPlausibleQueueName(settings.queue)) {
+        return std::make_unique<AbsentPrinterPort>(name + ": not a queue name");
+    }
+    if (!spoolerDestinationExists(settings.queue)) {
+        return std::make_unique<AbsentPrinterPort>(name +
+                                                   ": the print spooler has no such destination");
     }
     return std::make_unique<SpoolerPrinterPort>(std::move(settings));
 }
 
 } // namespace
 
-std::unique_ptr<PrinterPort> openPrinterPort(const char* setting, const char* timeoutSetting) {
+std::unique_ptr<PrinterPort> openPrinterPort(const char* setting, const char* timeoutSetting,
+                                             WaitInterruptions* interruptions) {
     const std::string_view chosen = setting == nullptr ? std::string_view() : setting;
+    const std::chrono::milliseconds timeout = printerTimeout(timeoutSetting);
     if (chosen == noPrinterSetting) {
         return nullptr;
     }
+    const auto withWaits = [&](SpoolerSettings spooler) {
+        spooler.timeout = timeout;
+        spooler.interruptions = interruptions;
+        return spooler;
+    };
     if (std::optional<SpoolerSettings> spooler = spoolerSettingsFrom(chosen)) {
-        spooler->timeout = printerTimeout(timeoutSetting);
-        return openSpooler(std::move(*spooler));
+        return openSpooler(withWaits(std::move(*spooler)));
     }
+    const auto file = [&](std::string path) {
+        return std::make_unique<FilePrinterPort>(std::move(path), timeout, interruptions);
+    };
     if (!chosen.empty()) {
-        return std::make_unique<FilePrinterPort>(std::string(chosen));
+        return file(std::string(chosen));
     }
     if (spoolerDefaultDestination()) {
-        SpoolerSettings spoolerDefault;
-        spoolerDefault.timeout = printerTimeout(timeoutSetting);
-        return std::make_unique<SpoolerPrinterPort>(std::move(spoolerDefault));
+        return std::make_unique<SpoolerPrinterPort>(withWaits(SpoolerSettings{}));
     }
-    return std::make_unique<FilePrinterPort>(defaultPrintoutFile);
+    return file(defaultPrintoutFile);
 }
 
 namespace {
@@ -96,12 +129,20 @@ namespace {
 // The settings are copied: the port is opened later, when the environment may have changed.
 class DeferredPrinterPort : public PrinterPort {
 public:
-    DeferredPrinterPort(const char* setting, const char* timeoutSetting)
-        : setting_(copyOf(setting)), timeoutSetting_(copyOf(timeoutSetting)) {}
+    DeferredPrinterPort(const char* setting, const char* timeoutSetting,
+                        WaitInterruptions* interruptions)
+        : setting_(copyOf(setting)), timeoutSetting_(copyOf(timeoutSetting)),
+          interruptions_(interruptions) {}
 
     PortStatus send(std::uint8_t byte) override { return opened().send(byte); }
     PortStatus finishJob() override {
         return port_ == nullptr ? PortStatus::taken : port_->finishJob();
+    }
+    std::string faultReason() const override {
+        return port_ == nullptr ? std::string() : port_->faultReason();
+    }
+    std::string printoutFile() const override {
+        return port_ == nullptr ? std::string() : port_->printoutFile();
     }
 
 private:
@@ -114,9 +155,10 @@ private:
 
     PrinterPort& opened() {
         if (port_ == nullptr) {
-            port_ = openPrinterPort(pointerTo(setting_), pointerTo(timeoutSetting_));
+            port_ =
+                openPrinterPort(pointerTo(setting_), pointerTo(timeoutSetting_), interruptions_);
             if (port_ == nullptr) {
-                port_ = std::make_unique<AbsentPrinterPort>();
+                port_ = std::make_unique<AbsentPrinterPort>("AMORT_PRINTER=none: no printer");
             }
         }
         return *port_;
@@ -124,14 +166,16 @@ private:
 
     std::optional<std::string> setting_;
     std::optional<std::string> timeoutSetting_;
+    WaitInterruptions* interruptions_;
     std::unique_ptr<PrinterPort> port_;
 };
 
 } // namespace
 
 std::unique_ptr<PrinterPort> openPrinterPortOnFirstUse(const char* setting,
-                                                       const char* timeoutSetting) {
-    return std::make_unique<DeferredPrinterPort>(setting, timeoutSetting);
+                                                       const char* timeoutSetting,
+                                                       WaitInterruptions* interruptions) {
+    return std::make_unique<DeferredPrinterPort>(setting, timeoutSetting, interruptions);
 }
 
 } // namespace amort

@@ -1,11 +1,12 @@
 #include "console/printers/SpoolerPrinterPort.h"
 
+#include "console/printers/DeviceWait.h"
+
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -27,30 +28,11 @@ constexpr std::size_t longestQueueName = 127;
 // after the 64 KiB a pipe holds by default, which is more than most listings.
 constexpr int pipeCapacity = 4096;
 
-// Writes one byte to a pipe whose reader may be gone. The SIGPIPE that would end the program is
-// held back for the write and discarded: the caller gets EPIPE instead.
-ssize_t writeWithoutBrokenPipeSignal(int descriptor, std::uint8_t byte) {
-    sigset_t brokenPipe;
-    sigemptyset(&brokenPipe);
-    sigaddset(&brokenPipe, SIGPIPE);
-    sigset_t previous;
-    pthread_sigmask(SIG_BLOCK, &brokenPipe, &previous);
-    const ssize_t written = ::write(descriptor, &byte, 1);
-    const int error = errno;
-    if (written < 0 && error == EPIPE && sigismember(&previous, SIGPIPE) == 0) {
-        const timespec noWait{};
-        sigtimedwait(&brokenPipe, nullptr, &noWait);
+std::string describeExit(int status) {
+    if (WIFEXITED(status)) {
+        return "exited with status " + std::to_string(WEXITSTATUS(status));
     }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    errno = error;
-    return written;
-}
-
-PortStatus statusOfExit(std::optional<int> status) {
-    if (!status) {
-        return PortStatus::timedOut;
-    }
-    return WIFEXITED(*status) && WEXITSTATUS(*status) == 0 ? PortStatus::taken : PortStatus::failed;
+    return "ended by signal " + std::to_string(WTERMSIG(status));
 }
 
 } // namespace
@@ -60,9 +42,9 @@ SpoolerPrinterPort::SpoolerPrinterPort(SpoolerSettings settings) : settings_(std
 SpoolerPrinterPort::~SpoolerPrinterPort() {
     // The end of a run: hand over what was sent and let the spooler finish on its own; nobody is
     // left to hear how it went, so the run does not wait for it.
-    if (job_.running()) {
-        closePipe();
-        waitForExit(job_.pid, std::chrono::milliseconds(0));
+    job_.closePipe();
+    if (!job_.waitForExit(std::chrono::milliseconds(0))) {
+        job_.release();
     }
 }
 
@@ -80,13 +62,22 @@ std::vector<std::string> SpoolerPrinterPort::jobArguments() const {
 }
 
 PortStatus SpoolerPrinterPort::startJob() {
-    job_ = startSpoolerProcess(jobArguments(), PipeEnd::childReads);
+    job_ = ChildProcess::start({.arguments = jobArguments(), .pipe = PipeEnd::childReads});
     if (!job_.running()) {
-        return job_.startError == ENOENT || job_.startError == EACCES ? PortStatus::unavailable
-                                                                      : PortStatus::failed;
+        const int error = job_.startError();
+        return fault(error == ENOENT || error == EACCES ? PortStatus::unavailable
+                                                        : PortStatus::failed,
+                     std::strerror(error));
     }
-    ::fcntl(job_.pipe, F_SETPIPE_SZ, pipeCapacity);
+    ::fcntl(job_.pipe(), F_SETPIPE_SZ, pipeCapacity);
     return PortStatus::taken;
+}
+
+PortStatus SpoolerPrinterPort::fault(PortStatus status, const std::string& reason) {
+    if (faultReason_.empty()) {
+        faultReason_ = settings_.program + ": " + reason;
+    }
+    return status;
 }
 
 PortStatus SpoolerPrinterPort::send(std::uint8_t byte) {
@@ -106,25 +97,22 @@ PortStatus SpoolerPrinterPort::send(std::uint8_t byte) {
 PortStatus SpoolerPrinterPort::writeByte(std::uint8_t byte) {
     const auto deadline = Clock::now() + settings_.timeout;
     for (;;) {
-        if (writeWithoutBrokenPipeSignal(job_.pipe, byte) == 1) {
+        if (writeHoldingBackSignals(job_.pipe(), byte) == 1) {
             return PortStatus::taken;
         }
-        if (errno == EINTR) {
+        const int error = errno;
+        if (error == EINTR) {
             continue;
         }
-        if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            return PortStatus::failed;
+        if (error != EAGAIN && error != EWOULDBLOCK) {
+            return fault(PortStatus::failed,
+                         error == EPIPE ? "stopped reading the job" : std::strerror(error));
         }
-        if (!waitUntilReady(job_.pipe, POLLOUT, deadline)) {
-            return PortStatus::timedOut;
+        if (waitForDevice(job_.pipe(), POLLOUT, deadline, settings_.interruptions) ==
+            DeviceWaitEnd::timedOut) {
+            return fault(PortStatus::timedOut,
+                         "took no data for " + describeSeconds(settings_.timeout));
         }
-    }
-}
-
-void SpoolerPrinterPort::closePipe() {
-    if (job_.pipe >= 0) {
-        ::close(job_.pipe);
-        job_.pipe = -1;
     }
 }
 
@@ -132,17 +120,27 @@ PortStatus SpoolerPrinterPort::finishJob() {
     if (!job_.running()) {
         return PortStatus::taken;
     }
-    closePipe();
+    job_.closePipe();
     // After a fault the job is not waited for: the fault was reported at its byte, and a spooler
     // that stopped taking data would only hold up the end of the run. A spooler still busy after
-    // the time-out is left to finish by itself as well.
-    const bool faulted = jobFault_ != PortStatus::taken;
-    const std::optional<int> exit =
-        waitForExit(job_.pid, faulted ? std::chrono::milliseconds(0) : settings_.timeout);
-    const PortStatus submitted = faulted ? jobFault_ : statusOfExit(exit);
-    job_ = SpoolerProcess{};
-    jobFault_ = PortStatus::taken;
-    return submitted;
+    // its exit wait is left to finish by itself as well.
+    const PortStatus earlierFault = std::exchange(jobFault_, PortStatus::taken);
+    if (earlierFault != PortStatus::taken) {
+        if (!job_.waitForExit(std::chrono::milliseconds(0))) {
+            job_.release();
+        }
+        return earlierFault;
+    }
+    const std::optional<int> exit = job_.waitForExit(settings_.exitWait, settings_.interruptions);
+    if (!exit) {
+        job_.release();
+        return fault(PortStatus::timedOut,
+                     "did not finish within " + describeSeconds(settings_.exitWait));
+    }
+    if (!WIFEXITED(*exit) || WEXITSTATUS(*exit) != 0) {
+        return fault(PortStatus::failed, describeExit(*exit));
+    }
+    return PortStatus::taken;
 }
 
 bool isPlausibleQueueName(std::string_view name) {

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "console/PrinterPort.h"
-#include "console/printers/SpoolerProcess.h"
+#include "console/WaitInterruptions.h"
+#include "console/printers/ChildProcess.h"
 
 #include <chrono>
 #include <optional>
@@ -12,10 +13,15 @@ namespace amort {
 
 struct SpoolerSettings {
     static constexpr std::chrono::seconds defaultTimeout{30};
+    static constexpr std::chrono::seconds defaultExitWait{30};
 
     std::string queue; // empty: the spooler's default destination
     bool raw = false;  // raw: for a printer that understands the set-up sequence itself
+    // How long lp may take no data, and how long it may take to exit once it has all of a job.
     std::chrono::milliseconds timeout = defaultTimeout;
+    std::chrono::milliseconds exitWait = defaultExitWait;
+    // What the waits watch for the run's end (none: they end at their time only).
+    WaitInterruptions* interruptions = nullptr;
     std::string title = "amort";
     std::string program = "lp"; // looked up on PATH; tests put a stand-in here
 };
@@ -23,9 +29,10 @@ struct SpoolerSettings {
 // The system print spooler as the printer: one job per printed loan. The spooler's lp is started
 // at the first byte of a job and the bytes are piped to it one by one as they are sent; the job is
 // submitted (pipe closed, exit awaited) at finishJob, and also when the port goes away, so what was
-// sent before a fault or a break is still printed. A spooler that takes no data for the time-out
-// is "Device Timeout", one that fails or quits is "Device Fault", no spooler is "Device
-// Unavailable". The job is plain text, laid out by the queue's text filter, unless raw.
+// sent before a fault or a break is still printed: lp is then left to finish by itself. A spooler
+// that takes no data for the time-out, or does not exit within its exit wait, is "Device
+// Timeout", one that fails or quits is "Device Fault", no spooler is "Device Unavailable". The
+// job is plain text, laid out by the queue's text filter, unless raw.
 class SpoolerPrinterPort : public PrinterPort {
 public:
     explicit SpoolerPrinterPort(SpoolerSettings settings);
@@ -35,6 +42,7 @@ public:
 
     PortStatus send(std::uint8_t byte) override;
     PortStatus finishJob() override;
+    std::string faultReason() const override { return faultReason_; }
 
     // The argument vector of one job.
     std::vector<std::string> jobArguments() const;
@@ -42,11 +50,12 @@ public:
 private:
     PortStatus startJob();
     PortStatus writeByte(std::uint8_t byte);
-    void closePipe();
+    PortStatus fault(PortStatus status, const std::string& reason);
 
     SpoolerSettings settings_;
-    SpoolerProcess job_;
+    ChildProcess job_;
     PortStatus jobFault_ = PortStatus::taken; // the first fault of the job in progress
+    std::string faultReason_;
 };
 
 // Whether `name` can be a queue name: not empty, not beginning with "-" (it would be taken for an

@@ -34,7 +34,7 @@ int pollMilliseconds(Micros wait) {
     return static_cast<int>(std::min<Micros::rep>((wait.count() + 999) / 1000, 1'000'000));
 }
 
-class CursesTerminal final : public Terminal {
+class CursesTerminal final : public RealTerminal {
 public:
     CursesTerminal()
         : tone_(STDIN_FILENO, [this] { display_.bell(); }),
@@ -55,6 +55,8 @@ public:
         tone_.stop();
         display_.close(screen, ending);
     }
+    int wakeDescriptor() const override { return signals_.wakeFd(); }
+    void endRunIfAsked() override;
 
 private:
     Clock::time_point start_ = Clock::now();
@@ -108,6 +110,15 @@ void CursesTerminal::waitUntil(Micros time) {
             return;
         }
         waitForEvents(left, false);
+    }
+}
+
+void CursesTerminal::endRunIfAsked() {
+    handleSignals();
+    if (signals_.breakPending()) {
+        tone_.stop();
+        signals_.clearBreak();
+        throw BreakRequested{};
     }
 }
 
@@ -168,7 +179,7 @@ void CursesTerminal::waitForEvents(Micros wait, bool watchInput) {
 
 } // namespace
 
-std::unique_ptr<Terminal> openRealTerminal() {
+std::unique_ptr<RealTerminal> openRealTerminal() {
     return std::make_unique<CursesTerminal>();
 }
 

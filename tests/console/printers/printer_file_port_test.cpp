@@ -1,17 +1,29 @@
 #include "console/PrinterChannel.h"
+#include "console/printers/FilePrinterPort.h"
 #include "console/printers/PrinterChoice.h"
 #include "numeric/Fault.h"
 #include "support/printer_test_support.h"
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace amort {
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr milliseconds shortTimeout{200};
+constexpr std::size_t moreThanAFifoHolds = 1 << 20;
 
 class FilePrinterPortTest : public testing::Test {
 protected:
@@ -43,16 +55,207 @@ TEST_F(FilePrinterPortTest, NothingPrintedLeavesNoFile) {
     EXPECT_FALSE(fs::exists(file));
 }
 
-TEST_F(FilePrinterPortTest, FullDiskIsOutOfPaperAtTheFirstByte) {
-    const auto port = openPrinterPort("/dev/full", nullptr);
-    EXPECT_EQ(port->send('A'), PortStatus::outOfPaper);
-    EXPECT_EQ(printThrough("/dev/full", "A"), FaultKind::outOfPaper);
+// Where the bytes go, and what the far end does with them.
+enum class FarEnd {
+    deviceFull,   // /dev/full
+    missingDir,   // a file in a folder that is not there
+    aFolder,      // the path is a folder
+    fifoNoReader, // a FIFO that nobody opens
+    readerGone,   // a FIFO whose reader reads a little, then closes it
+    readerStalls, // a FIFO whose reader never reads
+    sizeLimit,    // a file under a file size limit of a few bytes
+};
+
+struct FarEndCase {
+    const char* name;
+    FarEnd farEnd;
+    PortStatus status;
+    const char* reason; // after the path and ": "
+};
+
+void PrintTo(const FarEndCase& farEndCase, std::ostream* out) {
+    *out << farEndCase.name;
 }
 
-TEST_F(FilePrinterPortTest, PathThatCannotBeOpenedIsDeviceFault) {
-    for (const fs::path& unwritable : {folder_.path(), folder_ / "missing" / "out.txt"}) {
-        EXPECT_EQ(printThrough(unwritable.string(), "A"), FaultKind::deviceFault) << unwritable;
+class FilePortFarEnd : public FilePrinterPortTest, public testing::WithParamInterface<FarEndCase> {
+protected:
+    static constexpr std::size_t takenBeforeTheReaderGoes = 100;
+    static constexpr rlim_t sizeLimit = 10;
+
+    fs::path prepare(FarEnd farEnd) {
+        const fs::path fifo = folder_ / "fifo";
+        switch (farEnd) {
+        case FarEnd::deviceFull:
+            return "/dev/full";
+        case FarEnd::missingDir:
+            return folder_ / "missing" / "out.txt";
+        case FarEnd::aFolder:
+            return folder_.path();
+        case FarEnd::sizeLimit:
+            return folder_ / "limited.txt";
+        case FarEnd::fifoNoReader:
+        case FarEnd::readerGone:
+        case FarEnd::readerStalls:
+            EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+            if (farEnd != FarEnd::fifoNoReader) {
+                reader_.reset(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+            }
+            return fifo;
+        }
+        return {};
     }
+
+    // Sends bytes until the port refuses one (or a megabyte went through); what it took.
+    std::string sendUntilRefused(FilePrinterPort& port, FarEnd farEnd, PortStatus& status) {
+        std::string taken;
+        status = PortStatus::taken;
+        while (taken.size() < moreThanAFifoHolds) {
+            const char byte = static_cast<char>('a' + taken.size() % 26);
+            status = port.send(static_cast<std::uint8_t>(byte));
+            if (status != PortStatus::taken) {
+                break;
+            }
+            taken.push_back(byte);
+            if (farEnd == FarEnd::readerGone && taken.size() == takenBeforeTheReaderGoes) {
+                readerTook_ = drainReader();
+                reader_.reset();
+            }
+        }
+        return taken;
+    }
+
+    std::string drainReader() {
+        std::string got;
+        std::array<char, 4096> buffer{};
+        ssize_t count = 0;
+        while ((count = ::read(reader_.get(), buffer.data(), buffer.size())) > 0) {
+            got.append(buffer.data(), static_cast<std::size_t>(count));
+        }
+        return got;
+    }
+
+    FileDescriptor reader_;
+    std::string readerTook_;
+};
+
+// A file size limit for the test's own process, put back when it goes: the port holds the signal
+// back, so the write fails with EFBIG instead of ending the test.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit limited = saved_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+};
+
+TEST_P(FilePortFarEnd, EndsInItsStatusWithTheReasonAndKeepsWhatWasTaken) {
+    const FarEndCase& farEndCase = GetParam();
+    const fs::path path = prepare(farEndCase.farEnd);
+    FilePrinterPort port(path.string(), shortTimeout);
+    const auto started = Clock::now();
+    PortStatus status = PortStatus::taken;
+    std::string taken;
+    {
+        std::optional<FileSizeLimit> limit;
+        if (farEndCase.farEnd == FarEnd::sizeLimit) {
+            limit.emplace(sizeLimit);
+        }
+        taken = sendUntilRefused(port, farEndCase.farEnd, status);
+    }
+    const auto took = Clock::now() - started;
+    EXPECT_EQ(status, farEndCase.status);
+    EXPECT_EQ(port.faultReason(), path.string() + ": " + farEndCase.reason);
+    EXPECT_LT(took, std::chrono::seconds(5)) << "a wait overran its time-out";
+    switch (farEndCase.farEnd) {
+    case FarEnd::fifoNoReader:
+        EXPECT_GE(took, shortTimeout);
+        EXPECT_EQ(port.printoutFile(), "");
+        break;
+    case FarEnd::readerGone:
+        EXPECT_EQ(readerTook_, taken);
+        break;
+    case FarEnd::readerStalls:
+        EXPECT_GE(taken.size(), 4096U);
+        EXPECT_EQ(drainReader(), taken) << "bytes taken before the stall are lost";
+        break;
+    case FarEnd::sizeLimit:
+        EXPECT_EQ(taken.size(), sizeLimit);
+        EXPECT_EQ(fileContents(path), taken);
+        break;
+    default:
+        EXPECT_EQ(taken, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FarEnds, FilePortFarEnd,
+    testing::Values(
+        FarEndCase{"DeviceFull", FarEnd::deviceFull, PortStatus::outOfPaper,
+                   "No space left on device"},
+        FarEndCase{"MissingFolder", FarEnd::missingDir, PortStatus::failed,
+                   "No such file or directory"},
+        FarEndCase{"AFolder", FarEnd::aFolder, PortStatus::failed, "Is a directory"},
+        FarEndCase{"FifoWithoutReader", FarEnd::fifoNoReader, PortStatus::timedOut,
+                   "no reader came within 0.2 seconds"},
+        FarEndCase{"ReaderGone", FarEnd::readerGone, PortStatus::failed, "the reader went away"},
+        FarEndCase{"ReaderStalls", FarEnd::readerStalls, PortStatus::timedOut,
+                   "took no data for 0.2 seconds"},
+        FarEndCase{"FileSizeLimit", FarEnd::sizeLimit, PortStatus::outOfPaper, "File too large"}),
+    [](const testing::TestParamInfo<FarEndCase>& test) { return std::string(test.param.name); });
+
+// A SIGTERM or the break key while the port waits for a stalled reader ends the run at once, long
+// before the time-out.
+TEST_F(FilePrinterPortTest, EndRequestsEndTheWaitAtOnce) {
+    for (const auto kind : {CuedInterruptions::Kind::end, CuedInterruptions::Kind::breakKey}) {
+        SCOPED_TRACE(kind == CuedInterruptions::Kind::end ? "end" : "break");
+        const fs::path fifo = folder_ / ("stalled-" + std::to_string(static_cast<int>(kind)));
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        const FileDescriptor reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        CuedInterruptions interruptions;
+        FilePrinterPort port(fifo.string(), std::chrono::seconds(30), &interruptions);
+        interruptions.arriveAfter(milliseconds(100), kind);
+        const auto started = Clock::now();
+        const auto fillTheFifo = [&] {
+            for (std::size_t sent = 0; sent < moreThanAFifoHolds; ++sent) {
+                port.send('x');
+            }
+        };
+        if (kind == CuedInterruptions::Kind::end) {
+            EXPECT_THROW(fillTheFifo(), EndRequested);
+        } else {
+            EXPECT_THROW(fillTheFifo(), BreakRequested);
+        }
+        EXPECT_LT(Clock::now() - started, std::chrono::seconds(5));
+    }
+}
+
+// Nobody opens the FIFO: the open is retried until the time-out, and the run's end still gets in.
+TEST_F(FilePrinterPortTest, EndRequestEndsTheWaitForAReader) {
+    const fs::path fifo = folder_ / "unread";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    CuedInterruptions interruptions;
+    FilePrinterPort port(fifo.string(), std::chrono::seconds(30), &interruptions);
+    interruptions.arriveAfter(milliseconds(100), CuedInterruptions::Kind::end);
+    const auto started = Clock::now();
+    EXPECT_THROW(port.send('x'), EndRequested);
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(5));
+}
+
+TEST_F(FilePrinterPortTest, APrintoutFileIsNamedOnceWritten) {
+    const fs::path file = folder_ / "out.txt";
+    FilePrinterPort port(file.string());
+    EXPECT_EQ(port.printoutFile(), "");
+    EXPECT_EQ(port.send('A'), PortStatus::taken);
+    EXPECT_EQ(port.printoutFile(), file.string());
+    EXPECT_EQ(port.faultReason(), "");
 }
 
 TEST_F(FilePrinterPortTest, NoneIsNoPortAndUnavailableAtTheFirstByte) {

@@ -5,6 +5,7 @@
 #include "numeric/Fault.h"
 #include "support/printer_test_support.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -167,6 +168,77 @@ TEST_F(SpoolerPortTest, SpoolerThatTakesNoDataTimesOutAndKeepsWhatItWasGiven) {
     EXPECT_EQ(job(0), sent);
 }
 
+// A spooler that hangs: it records its process group, so that the test can end it afterwards
+// (the port lets a job it gives up on finish by itself).
+class HangingSpoolerTest : public SpoolerPortTest {
+protected:
+    void installHangingSpooler(const std::string& beforeHanging) {
+        const fs::path script = folder_ / "lp";
+        std::ofstream(script) << "#!/bin/sh\n"
+                              << "echo $$ > '" << (folder_ / "pid").string() << "'\n"
+                              << beforeHanging << "\nexec sleep 600\n";
+        fs::permissions(script, fs::perms::owner_all);
+        settings_.program = script.string();
+    }
+    void TearDown() override {
+        if (waitForFile(folder_ / "pid", milliseconds(0))) {
+            ::kill(-static_cast<pid_t>(std::stol(fileContents(folder_ / "pid"))), SIGKILL);
+        }
+    }
+    // Sends until the port refuses a byte.
+    static PortStatus fill(SpoolerPrinterPort& port) {
+        PortStatus status = PortStatus::taken;
+        for (std::size_t sent = 0; sent < moreThanAnyPipeHolds && status == PortStatus::taken;
+             ++sent) {
+            status = port.send('x');
+        }
+        return status;
+    }
+};
+
+TEST_F(HangingSpoolerTest, TheRunsEndAndTheBreakEndTheWaitForASpoolerThatTakesNoData) {
+    installHangingSpooler("");
+    for (const auto kind : {CuedInterruptions::Kind::end, CuedInterruptions::Kind::breakKey}) {
+        CuedInterruptions interruptions;
+        settings_.timeout = std::chrono::hours(24);
+        settings_.interruptions = &interruptions;
+        SpoolerPrinterPort port(settings_);
+        interruptions.arriveAfter(milliseconds(100), kind);
+        const auto started = std::chrono::steady_clock::now();
+        if (kind == CuedInterruptions::Kind::end) {
+            EXPECT_THROW(fill(port), EndRequested);
+        } else {
+            EXPECT_THROW(fill(port), BreakRequested);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    }
+}
+
+TEST_F(HangingSpoolerTest, ASpoolerThatDoesNotExitIsATimeOutOfItsOwnWait) {
+    installHangingSpooler("cat > /dev/null");
+    settings_.timeout = std::chrono::hours(24);
+    settings_.exitWait = milliseconds(200);
+    SpoolerPrinterPort port(settings_);
+    PrinterChannel printer(&port);
+    printer.writeText("all of it");
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(test::faultOf([&] { printer.finishJob(); }), FaultKind::deviceTimeout);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_EQ(port.faultReason(), settings_.program + ": did not finish within 0.2 seconds");
+}
+
+TEST_F(HangingSpoolerTest, TheRunsEndEndsTheWaitForTheSpoolerToExit) {
+    installHangingSpooler("cat > /dev/null");
+    CuedInterruptions interruptions;
+    settings_.interruptions = &interruptions;
+    SpoolerPrinterPort port(settings_);
+    ASSERT_EQ(port.send('x'), PortStatus::taken);
+    interruptions.arriveAfter(milliseconds(100), CuedInterruptions::Kind::end);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_THROW(port.finishJob(), EndRequested);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+}
+
 TEST(SpoolerQueueNames, OnlyPlausibleNamesGoToTheSpooler) {
     const std::string plausible[] = {"PDF", "office-2", "Laser_3.1", "Laser/draft", "desk@host"};
     const std::string refused[] = {"",     "-oraw",   "-d",  "a b",  "a\tb",
@@ -196,7 +268,7 @@ TEST(SpoolerSetting, UnsetIsTheSpoolerWithADefaultDestinationElseTheFileHere) {
     } else {
         const auto* file = dynamic_cast<FilePrinterPort*>(port.get());
         ASSERT_NE(file, nullptr);
-        EXPECT_EQ(file->path(), "amort-printout.txt");
+        EXPECT_EQ(file->path(), "./amort-printout.txt");
     }
 }
 
@@ -250,17 +322,37 @@ TEST(SpoolerSetting, PortOnFirstUseKeepsItsSettingsAndHasNoneAsUnavailable) {
     EXPECT_EQ(test::faultOf([&] { printer.endLine(); }), FaultKind::deviceUnavailable);
 }
 
-TEST(SpoolerSetting, TimeoutInSeconds) {
+TEST(SpoolerSetting, TimeoutInSecondsFromATenthToADayElseTheDefaultWithTheReason) {
     struct Case {
         const char* setting;
         long long milliseconds;
+        const char* refusal; // the start of it; empty when taken
     };
-    const Case cases[] = {{nullptr, 30000}, {"5", 5000},    {"0.25", 250}, {"0", 30000},
-                          {"-3", 30000},    {"abc", 30000}, {"5s", 30000}, {"", 30000},
-                          {"1e9", 30000},   {"nan", 30000}};
+    const Case cases[] = {
+        {nullptr, 30000, ""},
+        {"5", 5000, ""},
+        {"0.25", 250, ""},
+        {"0.1", 100, ""},
+        {"86400", 86400000, ""},
+        {"0.0001", 30000, "AMORT_PRINTER_TIMEOUT=0.0001 is outside 0.1 to 86400 seconds"},
+        {"86401", 30000, "AMORT_PRINTER_TIMEOUT=86401 is outside"},
+        {"0", 30000, "AMORT_PRINTER_TIMEOUT=0 is outside"},
+        {"-3", 30000, "AMORT_PRINTER_TIMEOUT=-3 is outside"},
+        {"1e9", 30000, "AMORT_PRINTER_TIMEOUT=1e9 is outside"},
+        {"abc", 30000, "AMORT_PRINTER_TIMEOUT=abc is not a number of seconds"},
+        {"5s", 30000, "AMORT_PRINTER_TIMEOUT=5s is not a number"},
+        {"", 30000, "AMORT_PRINTER_TIMEOUT= is not a number"},
+        {"nan", 30000, "AMORT_PRINTER_TIMEOUT=nan is not a number"},
+    };
     for (const Case& c : cases) {
-        EXPECT_EQ(printerTimeout(c.setting).count(), c.milliseconds)
-            << (c.setting == nullptr ? "unset" : c.setting);
+        SCOPED_TRACE(c.setting == nullptr ? "unset" : c.setting);
+        const PrinterTimeout timeout = readPrinterTimeout(c.setting);
+        EXPECT_EQ(timeout.length.count(), c.milliseconds);
+        EXPECT_TRUE(timeout.refusal.starts_with(c.refusal)) << timeout.refusal;
+        EXPECT_EQ(timeout.refusal.empty(), std::string(c.refusal).empty()) << timeout.refusal;
+        if (!timeout.refusal.empty()) {
+            EXPECT_TRUE(timeout.refusal.ends_with(": 30 seconds were used")) << timeout.refusal;
+        }
     }
 }
 

@@ -1,4 +1,6 @@
-#include "console/printers/SpoolerProcess.h"
+#include "console/printers/ChildProcess.h"
+
+#include "console/printers/DeviceWait.h"
 
 #include <algorithm>
 #include <array>
@@ -10,8 +12,8 @@
 #include <spawn.h>
 #include <string_view>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace amort {
 
@@ -20,7 +22,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* nullDevice = "/dev/null";
-constexpr int signalsRestored[] = {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCHLD};
+// Every signal the terminal handles or ignores: handled ones go back to their default action on
+// exec by themselves, ignored ones would not (SIGPIPE, SIGXFSZ).
+constexpr int signalsRestored[] = {SIGPIPE, SIGXFSZ, SIGINT,  SIGQUIT, SIGTERM, SIGHUP,
+                                   SIGTSTP, SIGCHLD, SIGUSR1, SIGUSR2, SIGALRM};
 // Polling for a child's end starts fast (lp is usually done at once) and backs off.
 constexpr std::chrono::milliseconds firstExitPoll{1};
 constexpr std::chrono::milliseconds longestExitPoll{50};
@@ -28,10 +33,11 @@ constexpr std::size_t readChunk = 4096;
 constexpr std::string_view localeVariables[] = {"LC_ALL=", "LC_MESSAGES=", "LANG=", "LANGUAGE="};
 constexpr const char* cLocale = "LC_ALL=C";
 
-// The spawn's attributes: a new process group, an empty signal mask and default dispositions.
+// The spawn's attributes: an empty signal mask, default dispositions and, when asked, a new
+// process group.
 class SpawnAttributes {
 public:
-    SpawnAttributes() {
+    explicit SpawnAttributes(bool ownProcessGroup) {
         posix_spawnattr_init(&attributes_);
         sigset_t none;
         sigemptyset(&none);
@@ -42,9 +48,12 @@ public:
         }
         posix_spawnattr_setsigmask(&attributes_, &none);
         posix_spawnattr_setsigdefault(&attributes_, &restored);
-        posix_spawnattr_setpgroup(&attributes_, 0);
-        posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                                   POSIX_SPAWN_SETSIGDEF);
+        short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+        if (ownProcessGroup) {
+            posix_spawnattr_setpgroup(&attributes_, 0);
+            flags |= POSIX_SPAWN_SETPGROUP;
+        }
+        posix_spawnattr_setflags(&attributes_, flags);
     }
     ~SpawnAttributes() { posix_spawnattr_destroy(&attributes_); }
     SpawnAttributes(const SpawnAttributes&) = delete;
@@ -55,15 +64,20 @@ private:
     posix_spawnattr_t attributes_{};
 };
 
-// The child's standard streams: its end of the pipe and /dev/null for the other two.
+// The child's standard streams: its end of the pipe, the descriptors given, /dev/null for the
+// rest.
 class StreamActions {
 public:
-    StreamActions(int childPipe, PipeEnd childEnd) {
+    StreamActions(const ChildStart& how, int childPipe) {
         posix_spawn_file_actions_init(&actions_);
-        const int piped = childEnd == PipeEnd::childReads ? STDIN_FILENO : STDOUT_FILENO;
+        const std::array<int, 3> given = {-1, how.output, how.errors};
+        const int piped = how.pipe == PipeEnd::childReads    ? STDIN_FILENO
+                          : how.pipe == PipeEnd::childWrites ? STDOUT_FILENO
+                                                             : -1;
         for (int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-            if (stream == piped) {
-                posix_spawn_file_actions_adddup2(&actions_, childPipe, stream);
+            const int source = stream == piped ? childPipe : given.at(stream);
+            if (source >= 0) {
+                posix_spawn_file_actions_adddup2(&actions_, source, stream);
             } else {
                 const int mode = stream == STDIN_FILENO ? O_RDONLY : O_WRONLY;
                 posix_spawn_file_actions_addopen(&actions_, stream, nullDevice, mode, 0);
@@ -105,8 +119,7 @@ std::vector<std::string> environmentInCLocale() {
     return environment;
 }
 
-void killAndReap(pid_t pid) {
-    ::kill(pid, SIGKILL);
+void reap(pid_t pid) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -114,81 +127,108 @@ void killAndReap(pid_t pid) {
 
 } // namespace
 
-SpoolerProcess startSpoolerProcess(const std::vector<std::string>& arguments, PipeEnd childEnd,
-                                   const std::vector<std::string>* environment) {
-    SpoolerProcess process;
-    std::array<int, 2> ends{};
-    if (arguments.empty() || ::pipe2(ends.data(), O_CLOEXEC) != 0) {
-        process.startError = arguments.empty() ? EINVAL : errno;
+ChildProcess ChildProcess::start(const ChildStart& how) {
+    ChildProcess process;
+    std::array<int, 2> ends = {-1, -1};
+    if (how.arguments.empty()) {
+        process.startError_ = EINVAL;
         return process;
     }
-    const bool childReads = childEnd == PipeEnd::childReads;
-    const int childPipe = childReads ? ends[0] : ends[1];
-    const int ourPipe = childReads ? ends[1] : ends[0];
-    const SpawnAttributes attributes;
-    const StreamActions actions(childPipe, childEnd);
-    std::vector<char*> argv = nullTerminated(arguments);
+    if (how.pipe != PipeEnd::none && ::pipe2(ends.data(), O_CLOEXEC) != 0) {
+        process.startError_ = errno;
+        return process;
+    }
+    const bool childReads = how.pipe == PipeEnd::childReads;
+    const FileDescriptor childPipe(childReads ? ends[0] : ends[1]);
+    FileDescriptor ourPipe(childReads ? ends[1] : ends[0]);
+    const SpawnAttributes attributes(how.ownProcessGroup);
+    const StreamActions actions(how, childPipe.get());
+    std::vector<char*> argv = nullTerminated(how.arguments);
     std::vector<char*> envp =
-        environment != nullptr ? nullTerminated(*environment) : std::vector<char*>();
-    char** childEnvironment = environment != nullptr ? envp.data() : environ;
+        how.environment != nullptr ? nullTerminated(*how.environment) : std::vector<char*>();
+    char** childEnvironment = how.environment != nullptr ? envp.data() : environ;
     pid_t pid = -1;
     const int error = ::posix_spawnp(&pid, argv[0], actions.get(), attributes.get(), argv.data(),
                                      childEnvironment);
-    ::close(childPipe);
     if (error != 0) {
-        ::close(ourPipe);
-        process.startError = error;
+        process.startError_ = error;
         return process;
     }
     if (childReads) {
-        ::fcntl(ourPipe, F_SETFL, ::fcntl(ourPipe, F_GETFL) | O_NONBLOCK);
+        ::fcntl(ourPipe.get(), F_SETFL, ::fcntl(ourPipe.get(), F_GETFL) | O_NONBLOCK);
     }
-    process.pid = pid;
-    process.pipe = ourPipe;
+    process.pid_ = pid;
+    process.pipe_ = std::move(ourPipe);
     return process;
 }
 
-std::optional<int> waitForExit(pid_t pid, std::chrono::milliseconds limit) {
+ChildProcess::~ChildProcess() {
+    endOwnership();
+}
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)), pipe_(std::move(other.pipe_)),
+      startError_(other.startError_) {}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+    if (this != &other) {
+        endOwnership();
+        pid_ = std::exchange(other.pid_, -1);
+        pipe_ = std::move(other.pipe_);
+        startError_ = other.startError_;
+    }
+    return *this;
+}
+
+void ChildProcess::endOwnership() {
+    closePipe();
+    if (running()) {
+        kill();
+    }
+}
+
+void ChildProcess::kill() {
+    if (running()) {
+        ::kill(pid_, SIGKILL);
+        reap(std::exchange(pid_, -1));
+    }
+}
+
+void ChildProcess::release() {
+    pid_ = -1;
+}
+
+std::optional<int> ChildProcess::waitForExit(std::chrono::milliseconds limit,
+                                             WaitInterruptions* interruptions) {
     const auto deadline = Clock::now() + limit;
     auto pause = firstExitPoll;
     for (;;) {
+        if (!running()) {
+            return std::nullopt;
+        }
         int status = 0;
-        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
-        if (ended == pid) {
+        const pid_t ended = ::waitpid(pid_, &status, WNOHANG);
+        if (ended == pid_) {
+            pid_ = -1;
             return status;
         }
         if (ended < 0 && errno != EINTR) {
+            pid_ = -1; // not our child any more: nothing left to wait for
             return std::nullopt;
         }
         if (Clock::now() >= deadline) {
             return std::nullopt;
         }
-        std::this_thread::sleep_for(pause);
+        waitForDevice(-1, 0, std::min(deadline, Clock::now() + pause), interruptions);
         pause = std::min(pause * 2, longestExitPoll);
-    }
-}
-
-bool waitUntilReady(int descriptor, short events, Clock::time_point deadline) {
-    for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) {
-            return false;
-        }
-        pollfd watched{descriptor, events, 0};
-        const int ready = ::poll(&watched, 1, static_cast<int>(left.count()));
-        if (ready > 0) {
-            return true;
-        }
-        if (ready < 0 && errno != EINTR) {
-            return true; // let the read or write that follows report the error
-        }
     }
 }
 
 std::optional<std::string> readOutputOf(const std::vector<std::string>& arguments,
                                         std::chrono::milliseconds limit) {
     const std::vector<std::string> environment = environmentInCLocale();
-    const SpoolerProcess query = startSpoolerProcess(arguments, PipeEnd::childWrites, &environment);
+    ChildProcess query = ChildProcess::start(
+        {.arguments = arguments, .pipe = PipeEnd::childWrites, .environment = &environment});
     if (!query.running()) {
         return std::nullopt;
     }
@@ -196,8 +236,8 @@ std::optional<std::string> readOutputOf(const std::vector<std::string>& argument
     std::string output;
     std::array<char, readChunk> chunk{};
     bool complete = false;
-    while (waitUntilReady(query.pipe, POLLIN, deadline)) {
-        const ssize_t got = ::read(query.pipe, chunk.data(), chunk.size());
+    while (waitForDevice(query.pipe(), POLLIN, deadline, nullptr) == DeviceWaitEnd::ready) {
+        const ssize_t got = ::read(query.pipe(), chunk.data(), chunk.size());
         if (got > 0) {
             output.append(chunk.data(), static_cast<std::size_t>(got));
         } else if (got == 0 || errno != EINTR) {
@@ -205,17 +245,13 @@ std::optional<std::string> readOutputOf(const std::vector<std::string>& argument
             break;
         }
     }
-    ::close(query.pipe);
+    query.closePipe();
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    // A query that overran is killed when `query` goes.
     const std::optional<int> status =
-        complete ? waitForExit(query.pid, std::max(left, std::chrono::milliseconds(0)))
-                 : std::nullopt;
-    if (!status) {
-        killAndReap(query.pid);
-        return std::nullopt;
-    }
-    if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
+        complete ? query.waitForExit(std::max(left, std::chrono::milliseconds(0))) : std::nullopt;
+    if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
         return std::nullopt;
     }
     return output;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "console/WaitInterruptions.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+
+namespace amort {
+
+using DeviceDeadline = std::chrono::steady_clock::time_point;
+
+enum class DeviceWaitEnd { ready, timedOut };
+
+// Waits until `descriptor` is ready for `events` (poll), at most until `deadline`. When
+// `interruptions` are given, their descriptor is watched too and acted on as soon as it turns
+// readable, which may end the run (EndRequested, BreakRequested). A descriptor of -1 waits only
+// for the deadline or an interruption. An error of poll counts as ready: the read or write that
+// follows reports it.
+DeviceWaitEnd waitForDevice(int descriptor, short events, DeviceDeadline deadline,
+                            WaitInterruptions* interruptions);
+
+// Writes one byte to a descriptor whose reader may be gone, or whose file may be at the size
+// limit: SIGPIPE and SIGXFSZ, which would end the program, are held back for the write and
+// discarded, so the caller gets EPIPE or EFBIG instead.
+ssize_t writeHoldingBackSignals(int descriptor, std::uint8_t byte);
+
+// A length in seconds for a message: "30 seconds", "0.5 seconds", "1 second".
+std::string describeSeconds(std::chrono::milliseconds length);
+
+} // namespace amort
