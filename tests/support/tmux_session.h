@@ -5,12 +5,15 @@
 // touched) with one session whose pane is typed into and read back as text. The server is
 // killed, and its socket and folder removed, when its object goes: also when a test fails.
 
+#include "console/printers/ChildProcess.h"
+
 #include <array>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -51,36 +54,22 @@ inline std::string readAndClose(int file) {
     return text;
 }
 
-// In the child: the program with standard input from /dev/null and the given output and errors.
-[[noreturn]] inline void execute(const std::vector<std::string>& arguments, int output,
-                                 int errors) {
-    const int nothing = open("/dev/null", O_RDONLY);
-    dup2(nothing, STDIN_FILENO);
-    dup2(output, STDOUT_FILENO);
-    dup2(errors, STDERR_FILENO);
-    std::vector<char*> argv;
-    argv.reserve(arguments.size() + 1);
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-}
-
-// Runs a program from an argument vector (no shell) to its end.
+// Runs a program from an argument vector (no shell) to its end, through the same owner of child
+// processes as the program's own (killed and reaped should the test give up on it).
 inline CommandResult runCommand(const std::vector<std::string>& arguments) {
+    constexpr std::chrono::minutes longestCommand{5};
     const int output = unnamedFile();
     const int errors = unnamedFile();
-    const pid_t child = (output < 0 || errors < 0) ? -1 : fork();
-    if (child == 0) {
-        execute(arguments, output, errors);
-    }
     CommandResult result;
-    if (child > 0) {
-        int status = 0;
-        waitpid(child, &status, 0);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (output >= 0 && errors >= 0) {
+        ChildProcess child = ChildProcess::start(
+            {.arguments = arguments, .output = output, .errors = errors, .ownProcessGroup = false});
+        if (!child.running()) {
+            result.status = 127; // not found, as a shell reports it
+        } else {
+            const std::optional<int> status = child.waitForExit(longestCommand);
+            result.status = status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
+        }
     }
     result.output = output < 0 ? "" : readAndClose(output);
     result.errors = errors < 0 ? "" : readAndClose(errors);

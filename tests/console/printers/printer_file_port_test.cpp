@@ -83,7 +83,7 @@ protected:
     static constexpr rlim_t sizeLimit = 10;
 
     fs::path prepare(FarEnd farEnd) {
-        const fs::path fifo = folder_ / "fifo";
+        fs::path fifo = folder_ / "fifo";
         switch (farEnd) {
         case FarEnd::deviceFull:
             return "/dev/full";
