@@ -8,6 +8,10 @@ _amort_schedule() {
             mapfile -t COMPREPLY < <(compgen -W 'table csv json printer' -- "$current")
             return
             ;;
+        --figures)
+            mapfile -t COMPREPLY < <(compgen -W 'shown value' -- "$current")
+            return
+            ;;
         --batch)
             mapfile -t COMPREPLY < <(compgen -f -- "$current")
             [[ -z $current ]] && COMPREPLY+=(-) # standard input
@@ -18,7 +22,7 @@ _amort_schedule() {
             ;;
     esac
     if [[ $current == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W '--format --batch --jobs -j --help --version' -- "$current")
+        mapfile -t COMPREPLY < <(compgen -W '--format --figures --batch --jobs -j --help --version' -- "$current")
     elif [[ $current == [A-Za-z]* ]]; then
         mapfile -t COMPREPLY < <(compgen -W 'JAN FEB MAR APR MAY JUN JUL AUG SEP OCT NOV DEC' -- "$current")
     fi

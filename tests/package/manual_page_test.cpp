@@ -49,9 +49,9 @@ const std::vector<PageContents> pages = {
       "Device Unavailable", "Device Timeout", "Device Fault", "Out of Paper", "EXIT STATUS", "130",
       "EXAMPLES"}},
     {"amort-schedule.1",
-     {"--format", "table", "csv", "json", "printer", "--batch", "--jobs", "--help", "--version",
-      "?Redo from start", "invalid month", "Division by zero in line 510", "EXIT STATUS",
-      "EXAMPLES"}},
+     {"--format", "table", "csv", "json", "printer", "--figures value", "--batch", "--jobs",
+      "--help", "--version", "?Redo from start", "invalid month", "Division by zero in line 510",
+      "EXIT STATUS", "EXAMPLES"}},
 };
 
 TEST(ManualPages, RenderWithoutWarnings) {
