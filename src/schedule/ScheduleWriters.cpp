@@ -250,9 +250,7 @@ public:
         // What every line of the loan starts with.
         std::string lead;
         if (withIds_) {
-            std::string id;
-            appendShownId(loan.id, id);
-            appendCsvTextCell(id, lead);
+            appendCsvTextCell(shownId(loan.id), lead);
             lead += ',';
         }
         lead += std::to_string(loan.number);
@@ -340,9 +338,7 @@ public:
         std::string& out = record.text;
         out += "{\"loan\":" + std::to_string(loan.number);
         if (withIds_) {
-            std::string id;
-            appendShownId(loan.id, id);
-            appendJsonMember("id", id, out);
+            appendJsonMember("id", shownId(loan.id), out);
         }
         if (loan.summary) {
             const LoanTerms& terms = loan.terms;
@@ -455,6 +451,12 @@ std::string describeError(const LoanError& error) {
 std::string shownText(std::string_view bytes, LineEnds lineEnds) {
     std::string shown;
     appendShown(bytes, shown, lineEnds);
+    return shown;
+}
+
+std::string shownId(std::string_view id) {
+    std::string shown;
+    appendShownId(id, shown);
     return shown;
 }
 

@@ -47,5 +47,8 @@ std::string describeProblem(const LoanError& error);
 enum class LineEnds { asGlyphs, keep };
 std::string shownText(const Text& text, LineEnds lineEnds = LineEnds::asGlyphs);
 std::string shownText(std::string_view bytes, LineEnds lineEnds = LineEnds::asGlyphs);
+// A loan's id as the records carry it: UTF-8 without control characters as it is, anything else
+// shown code by code as above, so that a record is always clean UTF-8.
+std::string shownId(std::string_view id);
 
 } // namespace amort
