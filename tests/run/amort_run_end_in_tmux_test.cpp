@@ -184,6 +184,16 @@ TEST_F(AmortRunEnd, CtrlCAtTheCapsLockWaitBreaksAtOnceAndTheWaitIdles) {
     EXPECT_EQ(session.modesAfter(), session.modesBefore());
 }
 
+// A terminal that cannot position the cursor is refused before anything is drawn.
+TEST_F(AmortRunEnd, ATerminalWithoutCursorAddressingIsRefusedWithAClearMessage) {
+    const TmuxSession session(amort(), {"TERM=dumb"});
+    ASSERT_TRUE(session.started());
+    EXPECT_EQ(session.waitForExit(), 2);
+    EXPECT_EQ(session.errors(), "amort: cannot run on a terminal that cannot position the cursor "
+                                "(TERM=dumb); use a full-screen terminal such as xterm\n");
+    EXPECT_EQ(session.modesAfter(), session.modesBefore());
+}
+
 // The loan entry up to the printer question answered yes: 100000 at .10 over `years` years.
 void enterAPrintedLoan(const TmuxSession& session, const std::string& years) {
     ASSERT_TRUE(session.waitFor(displayQuestion)) << session.pane();
