@@ -5,11 +5,7 @@ _amort_schedule() {
     local previous=${COMP_WORDS[COMP_CWORD - 1]}
     case $previous in
         --format)
-            mapfile -t COMPREPLY < <(compgen -W 'table csv json printer' -- "$current")
-            return
-            ;;
-        --figures)
-            mapfile -t COMPREPLY < <(compgen -W 'shown value' -- "$current")
+            mapfile -t COMPREPLY < <(compgen -W 'table csv json printer pdf' -- "$current")
             return
             ;;
         --batch)
@@ -17,12 +13,16 @@ _amort_schedule() {
             [[ -z $current ]] && COMPREPLY+=(-) # standard input
             return
             ;;
+        --input)
+            mapfile -t COMPREPLY < <(compgen -W 'tsv csv' -- "$current")
+            return
+            ;;
         -j | --jobs)
             return
             ;;
     esac
     if [[ $current == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W '--format --figures --batch --jobs -j --help --version' -- "$current")
+        mapfile -t COMPREPLY < <(compgen -W '--format --batch --input --id --jobs -j --help --version' -- "$current")
     elif [[ $current == [A-Za-z]* ]]; then
         mapfile -t COMPREPLY < <(compgen -W 'JAN FEB MAR APR MAY JUN JUL AUG SEP OCT NOV DEC' -- "$current")
     fi

@@ -14,6 +14,7 @@ enum class FaultKind {
     deviceFault,
     outOfPaper,
     deviceUnavailable,
+    outOfStringSpace,
 };
 
 // Thrown by a failing operation. It carries no step number: the step that ran the operation adds

@@ -14,11 +14,6 @@ std::string shownFigure(const Text& figure) {
     return shownText(first == std::string_view::npos ? std::string_view{} : bytes.substr(first));
 }
 
-// The figures of a row are plain ASCII: no glyph conversion.
-std::string shownFigure(const Figure& figure) {
-    return std::string(figure.trimmed());
-}
-
 RecordRow recordRow(const ScheduleRow& row) {
     const RowFigures figures = rowFigures(row);
     RecordRow record;
@@ -57,14 +52,17 @@ RecordError recordError(const LoanError& error) {
 
 } // namespace
 
-LoanRecord makeLoanRecord(LoanOutcome& outcome) {
+LoanRecord makeLoanRecord(const LoanOutcome& outcome) {
     LoanRecord record;
     record.number = outcome.number;
     record.id = outcome.id;
     if (outcome.summary) {
         record.summary = recordSummary(outcome);
     }
-    forEachRow(outcome, [&](const ScheduleRow& row) { record.rows.push_back(recordRow(row)); });
+    record.rows.reserve(outcome.rows.size());
+    for (const ScheduleRow& row : outcome.rows) {
+        record.rows.push_back(recordRow(row));
+    }
     if (outcome.error) {
         record.error = recordError(*outcome.error);
     }

@@ -47,10 +47,6 @@ struct LoanRecord {
     std::optional<RecordError> error;
 };
 
-// Lists the loan's rows (forEachRow): a fatal error among them becomes the loan's error.
-LoanRecord makeLoanRecord(LoanOutcome& outcome);
-inline LoanRecord makeLoanRecord(LoanOutcome&& outcome) {
-    return makeLoanRecord(outcome);
-}
+LoanRecord makeLoanRecord(const LoanOutcome& outcome);
 
 } // namespace amort

@@ -1,41 +1,32 @@
 #include "reports/Figures.h"
 
-#include "console/Cp437.h"
 #include "console/Fit.h"
 #include "console/TextScreen.h"
 #include "numeric/NumberText.h"
 #include "numeric/Step.h"
 #include "reports/ListingLines.h"
 
-#include <algorithm>
 #include <string>
 
 namespace amort {
 
 namespace {
 
-constexpr std::size_t numberWidth = 4;
+constexpr int numberWidth = 4;
 constexpr int freeFigureWidth = 9;
 constexpr int screenWidth = TextScreen::columns;
 const Real percent = Real::exact(100);
 
-// How a line keeps the codes it is given: as they are (a Text of the screen's codes), or as the
-// UTF-8 of their glyphs.
-enum class Codes { raw, glyphs };
-
-// Lines of the 80-column screen, for the listings' shared line writers: the cursor column, the
-// fit rule, tabs and the wrap at column 80, as the screen's writeText, tabTo and endLine have
-// them.
+// Lines of the 80-column screen as text, for the listings' shared line writers: the cursor
+// column, the fit rule, tabs and the wrap at column 80, as the screen's writeText, tabTo and
+// endLine have them.
 class ScreenLine {
 public:
-    ScreenLine(std::string& out, Codes codes) : out_(out), codes_(codes) {}
-
-    void writeText(const Text& text, Fit fit = Fit::apply) { writeChars(text.bytes(), fit); }
-    void writeChars(std::string_view text, Fit fit = Fit::apply) {
-        if (startsNewLine(fit, column_, static_cast<int>(text.size()), screenWidth)) {
+    void writeText(const Text& text, Fit fit = Fit::apply) {
+        if (startsNewLine(fit, column_, text.length(), screenWidth)) {
             endLine();
         }
-        for (const char code : text) {
+        for (const char code : text.bytes()) {
             put(code);
         }
     }
@@ -49,28 +40,20 @@ public:
         }
     }
     void endLine() {
-        out_ += '\n';
+        bytes_ += '\n';
         column_ = 1;
     }
+    Text text() const { return Text(bytes_); }
 
 private:
     void put(char code) {
-        const auto byte = static_cast<unsigned char>(code);
-        if (codes_ == Codes::raw || (byte >= firstPrintable && byte < deleteCode)) {
-            out_ += code;
-        } else {
-            appendCp437Utf8(byte, out_);
-        }
+        bytes_ += code;
         if (++column_ > screenWidth) {
             endLine();
         }
     }
 
-    static constexpr unsigned char firstPrintable = 0x20;
-    static constexpr unsigned char deleteCode = 0x7F;
-
-    std::string& out_;
-    Codes codes_;
+    std::string bytes_;
     int column_ = 1;
 };
 
@@ -89,36 +72,13 @@ Text rightAlign(const Text& text, int width) {
     return rightAlign(text, width, freshLoan.blankPad);
 }
 
-std::string_view Figure::trimmed() const {
-    std::string_view text = view();
-    text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
-    return text;
-}
-
-Figure amountFigure(Real x) {
-    Figure figure;
-    figure.length = formatAmountInto(x, figure.chars.data());
-    return figure;
-}
-
-// The number's free form in the field of four: cut to its last four characters, or after blanks.
-Figure rowNumberFigure(Real x) {
-    std::array<char, figureCapacity> free{};
-    const std::size_t length = numberToTextInto(x, free.data());
-    Figure figure;
-    figure.length = numberWidth;
-    const std::size_t blanks = length < numberWidth ? numberWidth - length : 0;
-    std::fill_n(figure.chars.begin(), blanks, ' ');
-    std::copy(free.begin() + static_cast<std::ptrdiff_t>(length + blanks - numberWidth),
-              free.begin() + static_cast<std::ptrdiff_t>(length),
-              figure.chars.begin() + static_cast<std::ptrdiff_t>(blanks));
-    return figure;
-}
-
 RowFigures rowFigures(const ScheduleRow& row) {
-    return {rowNumberFigure(row.paymentNumber), amountFigure(row.interest),
-            amountFigure(row.principal), amountFigure(row.balance),
-            amountFigure(row.totalInterest)};
+    return {rightAlign(numberToText(row.paymentNumber), numberWidth),
+            joinText(joinText(row.monthName, " "), row.yearText),
+            formatAmount(row.interest),
+            formatAmount(row.principal),
+            formatAmount(row.balance),
+            formatAmount(row.totalInterest)};
 }
 
 Text rateFigure(Real annualRate) {
@@ -136,39 +96,21 @@ SummaryFigures summaryFigures(const LoanTerms& terms, const Payment& payment, in
 }
 
 Text rowLine(const ScheduleRow& row) {
-    std::string bytes;
-    ScreenLine line(bytes, Codes::raw);
+    ScreenLine line;
     writePaymentRow(line, row, screenRowSteps);
-    return Text(bytes);
+    return line.text();
 }
 
 Text headingLine() {
-    std::string bytes;
-    ScreenLine line(bytes, Codes::raw);
+    ScreenLine line;
     writeHeadingLine(line);
-    return Text(bytes);
+    return line.text();
 }
 
 Text summaryLines(const LoanTerms& terms, const Payment& payment) {
-    std::string bytes;
-    ScreenLine line(bytes, Codes::raw);
+    ScreenLine line;
     writeSummaryLines(line, terms, payment, screenSummarySteps);
-    return Text(bytes);
-}
-
-void appendShownRowLine(const ScheduleRow& row, std::string& out) {
-    ScreenLine line(out, Codes::glyphs);
-    writePaymentRow(line, row, screenRowSteps);
-}
-
-void appendShownHeadingLine(std::string& out) {
-    ScreenLine line(out, Codes::glyphs);
-    writeHeadingLine(line);
-}
-
-void appendShownSummaryLines(const LoanTerms& terms, const Payment& payment, std::string& out) {
-    ScreenLine line(out, Codes::glyphs);
-    writeSummaryLines(line, terms, payment, screenSummarySteps);
+    return line.text();
 }
 
 } // namespace amort

@@ -34,8 +34,10 @@ constexpr const char* help =
     "\n"
     "Settings (environment):\n"
     "  AMORT_PRINTER          where printed schedules go: a file path (appended to), lp: or\n"
-    "                         lp:QUEUE (the print spooler), lp-raw:QUEUE, or none\n"
-    "  AMORT_PRINTER_TIMEOUT  seconds the spooler may take no data (default 30)\n"
+    "                         lp:QUEUE (the print spooler), lp-raw:QUEUE, pdf:PATH or a path\n"
+    "                         ending in .pdf (one PDF of the run's loans), or none\n"
+    "  AMORT_PRINTER_TIMEOUT  seconds the printer may take no data (default 30)\n"
+    "  AMORT_PAPER            the PDF's paper, a4 or letter (default: /etc/papersize, else a4)\n"
     "\n"
     "Exit status: 0 after the orderly end, 1 after a fatal error, 2 for arguments, 130 after\n"
     "*Break* (Ctrl-C). See amort(1).\n";

@@ -4,11 +4,13 @@
 #include "schedule/BatchInput.h"
 #include "schedule/LoanOutcome.h"
 #include "schedule/OrderedBatch.h"
+#include "schedule/PdfFormat.h"
 #include "schedule/PrinterFormat.h"
 #include "schedule/ScheduleWriters.h"
 
 #include <array>
 #include <charconv>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <optional>
@@ -34,12 +36,14 @@ struct OutputFormat {
 };
 
 // The output formats, by the name --format takes.
-const std::array<OutputFormat, 4> outputFormats = {{
+const std::array<OutputFormat, 5> outputFormats = {{
     {"table", makeTableWriter},
     {"csv", makeCsvWriter},
     {"json", makeJsonWriter},
     {"printer", makePrinterWriter},
+    {"pdf", makePdfWriter},
 }};
+constexpr std::string_view pdfFormat = "pdf";
 
 struct InputForm {
     std::string_view name;
@@ -54,7 +58,6 @@ const std::array<InputForm, 2> inputForms = {{
 
 struct Options {
     std::string_view format = defaultFormat;
-    WriterSetting::FigureForm figures = WriterSetting::FigureForm::shown;
     std::optional<std::string_view> batchFile;
     BatchSyntax syntax = BatchSyntax::tabs;
     bool withIds = false;
@@ -71,16 +74,6 @@ struct UsageError {
 bool looksLikeAnswer(std::string_view argument) {
     return argument.size() >= 2 && argument[0] == '-' &&
            (argument[1] == '.' || (argument[1] >= '0' && argument[1] <= '9'));
-}
-
-WriterSetting::FigureForm parseFigures(std::string_view text) {
-    if (text == "shown") {
-        return WriterSetting::FigureForm::shown;
-    }
-    if (text == "value") {
-        return WriterSetting::FigureForm::value;
-    }
-    throw UsageError{"--figures takes shown or value, not \"" + shownText(text) + "\""};
 }
 
 int parseThreads(std::string_view text) {
@@ -147,8 +140,6 @@ Options parseOptions(std::span<const std::string_view> arguments) {
             options.version = true;
         } else if (const auto format = reader.valueOf(argument, "--format")) {
             options.format = *format;
-        } else if (const auto figures = reader.valueOf(argument, "--figures")) {
-            options.figures = parseFigures(*figures);
         } else if (const auto file = reader.valueOf(argument, "--batch")) {
             options.batchFile = *file;
         } else if (argument == "--id") {
@@ -226,7 +217,7 @@ int runBatch(const Options& options, WriterSetting setting, ScheduleCliIo& io) {
     batch.threads = threadsOf(options);
     const BatchResult result =
         runOrdered(reader, io.output, batch, [&](const BatchLine& line, RecordBuffer& out) {
-            LoanOutcome outcome = loanOfLine(line.text, line.info, layout, io.todayText);
+            const LoanOutcome outcome = loanOfLine(line.text, line.info, layout, io.todayText);
             writer->writeLoan(outcome, out);
             return outcome.error.has_value();
         });
@@ -246,7 +237,7 @@ int runSingleLoan(const Options& options, const ScheduleWriter& writer, Schedule
     if (options.answers.size() == 5) {
         answers.year = options.answers[4];
     }
-    LoanOutcome outcome = computeLoan(answers, io.todayText);
+    const LoanOutcome outcome = computeLoan(answers, io.todayText);
     if (outcome.error && isInputError(*outcome.error)) {
         io.errors << programName << ": " << outcome.error->field << " \""
                   << shownText(outcome.refusedText) << "\": " << describeProblem(*outcome.error)
@@ -264,6 +255,35 @@ int runSingleLoan(const Options& options, const ScheduleWriter& writer, Schedule
     return scheduleOk;
 }
 
+// The loans of the batch or of the command line.
+int runLoans(const Options& options, const WriterSetting& setting, ScheduleCliIo& io) {
+    if (!options.batchFile && (options.withIds || options.syntax != BatchSyntax::tabs)) {
+        throw UsageError{"--id and --input describe the lines of a --batch"};
+    }
+    if (options.batchFile) {
+        if (!options.answers.empty()) {
+            throw UsageError{"--batch takes no loan answers on the command line"};
+        }
+        return runBatch(options, setting, io);
+    }
+    return runSingleLoan(options, *makeWriter(options.format, setting), io);
+}
+
+// The printed sheets of the loans as one PDF on the output, which must not be a terminal. Nothing
+// is written when the loans are refused.
+int runPdf(const Options& options, const WriterSetting& setting, ScheduleCliIo& io) {
+    if (io.outputIsTerminal) {
+        throw UsageError{"--format pdf writes a PDF file: redirect standard output (> FILE)"};
+    }
+    PdfOutput pdf(io.output, choosePaper(std::getenv("AMORT_PAPER")));
+    ScheduleCliIo printerIo{io.input, pdf, io.errors, io.todayText};
+    const int status = runLoans(options, setting, printerIo);
+    if (status != scheduleInputRefused) {
+        pdf.finish();
+    }
+    return status;
+}
+
 } // namespace
 
 int runScheduleCli(std::span<const std::string_view> arguments, ScheduleCliIo& io) {
@@ -277,20 +297,12 @@ int runScheduleCli(std::span<const std::string_view> arguments, ScheduleCliIo& i
             io.output.write(std::string(programName) + " " + programVersion + "\n");
             return scheduleOk;
         }
-        WriterSetting setting;
-        setting.batch = options.batchFile.has_value();
-        setting.figures = options.figures;
-        const std::unique_ptr<ScheduleWriter> writer = makeWriter(options.format, setting);
-        if (!options.batchFile && (options.withIds || options.syntax != BatchSyntax::tabs)) {
-            throw UsageError{"--id and --input describe the lines of a --batch"};
+        const WriterSetting setting{options.batchFile.has_value()};
+        makeWriter(options.format, setting); // an unknown format is refused before anything runs
+        if (options.format == pdfFormat) {
+            return runPdf(options, setting, io);
         }
-        if (options.batchFile) {
-            if (!options.answers.empty()) {
-                throw UsageError{"--batch takes no loan answers on the command line"};
-            }
-            return runBatch(options, setting, io);
-        }
-        return runSingleLoan(options, *writer, io);
+        return runLoans(options, setting, io);
     } catch (const UsageError& error) {
         io.errors << programName << ": " << error.message << "\n"
                   << "Try \"" << programName << " --help\".\n";

@@ -24,6 +24,7 @@ struct ScheduleCliIo {
     ByteSink& output;
     std::ostream& errors;
     Text todayText; // MM-DD-YYYY: the current year for an empty year answer
+    bool outputIsTerminal = false; // a PDF is not written to a terminal
 };
 
 // amort-schedule with its arguments (without the program name); returns the exit status.

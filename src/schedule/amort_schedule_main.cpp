@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
         const std::vector<std::string_view> arguments(argv + 1, argv + argc);
         amort::DescriptorSource input(STDIN_FILENO, "standard input");
         amort::DescriptorSink output(STDOUT_FILENO, "standard output");
-        amort::ScheduleCliIo io{input, output, std::cerr, amort::todayText(amort::localDate())};
+        amort::ScheduleCliIo io{input, output, std::cerr, amort::todayText(amort::localDate()),
+                                ::isatty(STDOUT_FILENO) == 1};
         return amort::runScheduleCli(arguments, io);
     } catch (const std::bad_alloc&) {
         std::cerr << "amort-schedule: out of memory\n";

@@ -45,13 +45,15 @@ const std::vector<PageContents> pages = {
       "Enter", "Backspace", "Del", "Left, Right", "End", "Ctrl-End", "Ins", "Esc", "Tab", "Ctrl-C",
       "Ctrl-Z",
       // settings, files, statuses
-      "AMORT_PRINTER", "AMORT_PRINTER_TIMEOUT", "amort-printout.txt", "/sys/class/leds",
+      "AMORT_PRINTER", "AMORT_PRINTER_TIMEOUT", "AMORT_PAPER", "pdf:PATH", "NAME-2.pdf",
+      "amort-printout.txt", "/etc/papersize", "/sys/class/leds",
       "Device Unavailable", "Device Timeout", "Device Fault", "Out of Paper", "EXIT STATUS", "130",
       "EXAMPLES"}},
     {"amort-schedule.1",
-     {"--format", "table", "csv", "json", "printer", "--figures value", "--batch", "--jobs",
-      "--help", "--version", "?Redo from start", "invalid month", "Division by zero in line 510",
-      "EXIT STATUS", "EXAMPLES"}},
+     {"--format", "table", "csv", "json", "printer", "pdf", "AMORT_PAPER", "--batch", "--input",
+      "--id", "--jobs", "--help", "--version",
+      "?Redo from start", "invalid month", "Division by zero in line 510", "EXIT STATUS",
+      "EXAMPLES"}},
 };
 
 TEST(ManualPages, RenderWithoutWarnings) {

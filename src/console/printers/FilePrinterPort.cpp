@@ -1,6 +1,7 @@
 #include "console/printers/FilePrinterPort.h"
 
 #include "console/printers/DeviceWait.h"
+#include "console/printers/WriteFailure.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,11 +20,6 @@ using Clock = std::chrono::steady_clock;
 constexpr mode_t newFileMode = 0666; // narrowed by the user's umask
 // A FIFO without a reader cannot be waited for with poll: its open is tried again this often.
 constexpr std::chrono::milliseconds readerRetry{20};
-
-PortStatus statusOfError(int error) {
-    return error == ENOSPC || error == EDQUOT || error == EFBIG ? PortStatus::outOfPaper
-                                                                : PortStatus::failed;
-}
 
 } // namespace
 
@@ -55,7 +51,7 @@ PortStatus FilePrinterPort::open() {
             continue;
         }
         if (error != ENXIO) { // ENXIO: a FIFO that nobody reads yet
-            return fault(statusOfError(error), std::strerror(error));
+            return fault(statusOfWriteError(error), std::strerror(error));
         }
         const auto retry = std::min<Clock::time_point>(deadline, Clock::now() + readerRetry);
         if (waitForDevice(-1, 0, retry, interruptions_) == DeviceWaitEnd::timedOut &&
@@ -84,7 +80,7 @@ PortStatus FilePrinterPort::send(std::uint8_t byte) {
             continue;
         }
         if (error != EAGAIN && error != EWOULDBLOCK) {
-            return fault(statusOfError(error),
+            return fault(statusOfWriteError(error),
                          error == EPIPE ? "the reader went away" : std::strerror(error));
         }
         if (waitForDevice(file_.get(), POLLOUT, deadline, interruptions_) ==

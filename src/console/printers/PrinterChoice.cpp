@@ -1,6 +1,7 @@
 #include "console/printers/PrinterChoice.h"
 
 #include "console/printers/FilePrinterPort.h"
+#include "console/printers/PdfPrinterPort.h"
 #include "console/printers/SpoolerPrinterPort.h"
 
 #include <charconv>
@@ -19,6 +20,9 @@ constexpr std::string_view noPrinterSetting = "none";
 constexpr std::string_view spoolerPrefix = "lp:";
 constexpr std::string_view rawSpoolerPrefix = "lp-raw:";
 constexpr const char* defaultPrintoutFile = "./amort-printout.txt";
+constexpr std::string_view pdfPrefix = "pdf:";
+constexpr std::string_view pdfEnding = ".pdf";
+constexpr const char* defaultPdfFile = "amort-printout.pdf";
 constexpr double millisecondsPerSecond = 1000.0;
 // Below a tenth of a second a printer cannot be expected to answer (and the value would round to
 // nothing); beyond a day the time-out is surely a typing error.
@@ -95,6 +99,18 @@ std::unique_ptr<PrinterPort> openSpooler(SpoolerSettings settings) {
     return std::make_unique<SpoolerPrinterPort>(std::move(settings));
 }
 
+// "pdf:PATH" or a path ending in ".pdf": the PDF's path, or nothing when the setting is neither.
+std::optional<std::string> pdfPathFrom(std::string_view setting) {
+    if (setting.starts_with(pdfPrefix)) {
+        const std::string_view path = setting.substr(pdfPrefix.size());
+        return std::string(path.empty() ? defaultPdfFile : path);
+    }
+    if (setting.size() > pdfEnding.size() && setting.ends_with(pdfEnding)) {
+        return std::string(setting);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::unique_ptr<PrinterPort> openPrinterPort(const char* setting, const char* timeoutSetting,
@@ -103,6 +119,10 @@ std::unique_ptr<PrinterPort> openPrinterPort(const char* setting, const char* ti
     const std::chrono::milliseconds timeout = printerTimeout(timeoutSetting);
     if (chosen == noPrinterSetting) {
         return nullptr;
+    }
+    if (std::optional<std::string> pdfPath = pdfPathFrom(chosen)) {
+        return std::make_unique<PdfPrinterPort>(std::move(*pdfPath),
+                                                choosePaper(std::getenv("AMORT_PAPER")));
     }
     const auto withWaits = [&](SpoolerSettings spooler) {
         spooler.timeout = timeout;

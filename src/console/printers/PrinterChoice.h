@@ -10,8 +10,10 @@
 namespace amort {
 
 // The port chosen by the setting AMORT_PRINTER (its value, or null when unset): a path, "lp:" or
-// "lp:QUEUE", "lp-raw:QUEUE", "none" (no port: returns null). Unset: the spooler when lp is
-// installed with a default destination, else the file amort-printout.txt in the current folder.
+// "lp:QUEUE", "lp-raw:QUEUE", "pdf:PATH" or a path ending in ".pdf" (a PDF on the paper of
+// AMORT_PAPER; "pdf:" alone is amort-printout.pdf), "none" (no port: returns null). Unset: the
+// spooler when lp is installed with a default destination, else the file amort-printout.txt in
+// the current folder.
 // Every port's time-out comes from AMORT_PRINTER_TIMEOUT (see readPrinterTimeout), given as its
 // value or null when unset. The ports' waits watch `interruptions`, when given, for the run's end.
 std::unique_ptr<PrinterPort> openPrinterPort(const char* setting, const char* timeoutSetting,

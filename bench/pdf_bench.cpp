@@ -1,0 +1,68 @@
+// The PDF printer: drawing the sheets of a 30-year loan (360 payments, 7 pages), and the whole
+// write of the PDF printer's file after one such loan and after the tenth of a run.
+#include "console/printers/PdfDocument.h"
+#include "console/printers/PdfPrinterPort.h"
+#include "console/printers/PrintedPages.h"
+#include "schedule/LoanOutcome.h"
+#include "schedule/PrinterFormat.h"
+
+#include <benchmark/benchmark.h>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string thirtyYearLoanBytes() {
+    const amort::LoanOutcome loan =
+        amort::computeLoan({"100000", ".10", "30", "1", "1986", ""}, "04-07-1986");
+    amort::RecordBuffer record;
+    amort::makePrinterWriter({})->writeLoan(loan, record);
+    return record.text;
+}
+
+void BM_DrawThirtyYearLoan(benchmark::State& state) {
+    const std::string bytes = thirtyYearLoanBytes();
+    std::size_t written = 0;
+    for (auto _ : state) {
+        amort::PrintedPages pages;
+        for (const char byte : bytes) {
+            pages.take(static_cast<std::uint8_t>(byte));
+        }
+        amort::writePdf(pages.pages(), amort::a4Paper, [&](const unsigned char*, std::size_t size) {
+            written += size;
+            return true;
+        });
+    }
+    benchmark::DoNotOptimize(written);
+}
+BENCHMARK(BM_DrawThirtyYearLoan)->Unit(benchmark::kMillisecond);
+
+// The port rewrites the whole file after every printed loan: the time of the last write of a run
+// of `loans` 30-year loans.
+void BM_PortWriteAfterLoans(benchmark::State& state) {
+    const std::string bytes = thirtyYearLoanBytes();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("amort-pdf-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(folder / "run.pdf");
+        {
+            amort::PdfPrinterPort port((folder / "run.pdf").string(), amort::a4Paper);
+            for (int loan = 0; loan < state.range(0); ++loan) {
+                for (const char byte : bytes) {
+                    port.send(static_cast<std::uint8_t>(byte));
+                }
+                if (loan + 1 == state.range(0)) {
+                    state.ResumeTiming();
+                }
+                port.finishJob();
+            }
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_PortWriteAfterLoans)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,159 @@
+#include "console/Cp437.h"
+#include "console/PrinterChannel.h"
+#include "console/printers/PdfDocument.h"
+#include "console/printers/PdfPrinterPort.h"
+#include "console/printers/PrinterChoice.h"
+#include "support/printer_test_support.h"
+#include "support/tmux_session.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace amort {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PaperCase {
+    const char* setting;    // AMORT_PAPER, or null
+    const char* systemFile; // the contents of /etc/papersize, or null for no file
+    Paper paper;
+};
+
+TEST(PdfPaper, FromTheSettingElseTheSystemElseA4) {
+    const std::vector<PaperCase> cases = {
+        {"letter", "a4\n", letterPaper},
+        {"A4", "letter\n", a4Paper},
+        {"Letter", nullptr, letterPaper},
+        {"legal", "letter\n", letterPaper}, // a paper we do not have: the system's
+        {"", "letter\n", letterPaper},
+        {nullptr, "# the system's paper\n\n  letter  \n", letterPaper},
+        {nullptr, "a5\n", a4Paper},
+        {nullptr, "", a4Paper},
+        {nullptr, nullptr, a4Paper},
+    };
+    ScratchFolder folder;
+    for (const PaperCase& sample : cases) {
+        const fs::path file = folder / "papersize";
+        fs::remove(file);
+        if (sample.systemFile != nullptr) {
+            std::ofstream(file) << sample.systemFile;
+        }
+        EXPECT_EQ(choosePaper(sample.setting, file), sample.paper)
+            << (sample.setting ? sample.setting : "(unset)") << " / "
+            << (sample.systemFile ? sample.systemFile : "(no file)");
+    }
+}
+
+TEST(PdfFont, HasAGlyphForEveryCodePage437Code) {
+    for (int code = 0; code <= 255; ++code) {
+        EXPECT_TRUE(pdfFontHasGlyph(cp437Glyph(static_cast<std::uint8_t>(code)))) << code;
+    }
+}
+
+class PdfPrinterPortTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (runCommand({"pdfinfo", "-v"}).status != 0) {
+            GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+        }
+    }
+
+    // Prints one job of `lines` through the channel; the fault it ended with, if any.
+    static std::optional<FaultKind> printJob(PrinterPort& port, const std::vector<Text>& lines) {
+        PrinterChannel printer(&port);
+        try {
+            for (const Text& line : lines) {
+                printer.writeText(line);
+                printer.endLine();
+            }
+            printer.finishJob();
+        } catch (const Fault& fault) {
+            return fault.kind;
+        }
+        return std::nullopt;
+    }
+
+    static int pagesOf(const fs::path& pdf) {
+        const CommandResult info = runCommand({"pdfinfo", pdf});
+        const std::size_t at = info.output.find("Pages:");
+        return info.status != 0 || at == std::string::npos
+                   ? -1
+                   : std::atoi(info.output.c_str() + at + std::string("Pages:").size());
+    }
+
+    std::vector<std::string> filesInFolder() const {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder_.path())) {
+            names.push_back(entry.path().filename());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    ScratchFolder folder_;
+};
+
+TEST_F(PdfPrinterPortTest, OneDocumentPerRunRewrittenAfterEveryJob) {
+    const fs::path pdf = folder_ / "loans.pdf";
+    const auto port = openPrinterPort(("pdf:" + pdf.string()).c_str(), nullptr);
+    EXPECT_EQ(printJob(*port, {"FIRST LOAN", "\f", "ITS SECOND PAGE"}), std::nullopt);
+    EXPECT_EQ(pagesOf(pdf), 2);
+    EXPECT_EQ(printJob(*port, {"SECOND LOAN"}), std::nullopt);
+    EXPECT_EQ(pagesOf(pdf), 3) << "the second job starts a sheet of its own";
+    EXPECT_EQ(filesInFolder(), std::vector<std::string>{"loans.pdf"}) << "no temporary file left";
+    const std::string text = runCommand({"pdftotext", "-layout", pdf, "-"}).output;
+    EXPECT_NE(text.find("FIRST LOAN"), std::string::npos) << text;
+    EXPECT_NE(text.find("SECOND LOAN"), std::string::npos) << text;
+}
+
+TEST_F(PdfPrinterPortTest, AnExistingFileIsNeverOverwritten) {
+    std::ofstream(folder_ / "report.pdf") << "mine";
+    std::ofstream(folder_ / "report-2.pdf") << "mine too";
+    // A path ending in .pdf chooses the PDF printer without the "pdf:" prefix.
+    const auto port = openPrinterPort((folder_ / "report.pdf").c_str(), nullptr);
+    EXPECT_EQ(printJob(*port, {"A LOAN"}), std::nullopt);
+    EXPECT_EQ(printJob(*port, {"ANOTHER LOAN"}), std::nullopt);
+    EXPECT_EQ(fileContents(folder_ / "report.pdf"), "mine");
+    EXPECT_EQ(fileContents(folder_ / "report-2.pdf"), "mine too");
+    EXPECT_EQ(pagesOf(folder_ / "report-3.pdf"), 2) << "both loans in the run's own file";
+    EXPECT_EQ(filesInFolder(),
+              (std::vector<std::string>{"report-2.pdf", "report-3.pdf", "report.pdf"}));
+}
+
+TEST_F(PdfPrinterPortTest, AlternativeNamesKeepTheEnding) {
+    EXPECT_EQ(alternativePdfName("dir/loan.pdf", 2), "dir/loan-2.pdf");
+    EXPECT_EQ(alternativePdfName("loan", 3), "loan-3");
+    EXPECT_EQ(alternativePdfName(".pdf", 2), ".pdf-2");
+}
+
+TEST_F(PdfPrinterPortTest, NothingPrintedLeavesNoFile) {
+    const std::string setting = "pdf:" + (folder_ / "never.pdf").string();
+    { const auto port = openPrinterPort(setting.c_str(), nullptr); }
+    EXPECT_TRUE(filesInFolder().empty());
+}
+
+TEST_F(PdfPrinterPortTest, AJobCutShortIsWrittenWhenThePortGoes) {
+    const fs::path pdf = folder_ / "cut.pdf";
+    {
+        PdfPrinterPort port(pdf, a4Paper);
+        for (char byte : std::string("PRINTED BEFORE THE BREAK\r\n")) {
+            port.send(static_cast<std::uint8_t>(byte));
+        }
+    }
+    EXPECT_EQ(pagesOf(pdf), 1);
+}
+
+TEST_F(PdfPrinterPortTest, AFileThatCannotBeWrittenIsDeviceFault) {
+    const auto port =
+        openPrinterPort(("pdf:" + (folder_ / "missing" / "x.pdf").string()).c_str(), nullptr);
+    EXPECT_EQ(printJob(*port, {"A LOAN"}), FaultKind::deviceFault);
+    EXPECT_TRUE(filesInFolder().empty());
+}
+
+} // namespace
+} // namespace amort

@@ -1,0 +1,371 @@
+// The PDF printer and `amort-schedule --format pdf` read back by poppler's tools: the text of
+// every sheet is the text the printer byte stream prints, page for page.
+#include "console/Cp437.h"
+#include "console/printers/PdfPrinterPort.h"
+#include "run/Program.h"
+#include "schedule/ScheduleCli.h"
+#include "support/case_names.h"
+#include "support/printer_test_support.h"
+#include "support/run_fixture.h"
+#include "support/tmux_session.h"
+
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace amort {
+namespace {
+
+namespace fs = std::filesystem;
+using Page = std::vector<std::string>;
+
+// The width of a column of the PDF's font: DejaVu Sans Mono's advance of 1233/2048 em at 10
+// points. With it pdftotext puts every character in its column.
+constexpr const char* columnPitch = "6.02";
+
+std::string withoutTrailingBlanks(std::string line) {
+    line.erase(line.find_last_not_of(' ') + 1);
+    return line;
+}
+
+// pdftotext leaves out the empty lines at the top and the bottom of a sheet.
+Page trimmedPage(Page page) {
+    while (!page.empty() && page.back().empty()) {
+        page.pop_back();
+    }
+    std::size_t first = 0;
+    while (first < page.size() && page[first].empty()) {
+        ++first;
+    }
+    page.erase(page.begin(), page.begin() + static_cast<std::ptrdiff_t>(first));
+    return page;
+}
+
+// The sheets a printer prints from the bytes: ESC and the byte after it dropped, lines ended by
+// CR LF, a new sheet at every form feed; the glyphs in UTF-8 as pdftotext gives them.
+std::vector<Page> sheetsOfPrinterBytes(const std::string& bytes) {
+    std::vector<Page> sheets(1);
+    std::string line;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char byte = bytes[i];
+        if (byte == '\x1b') {
+            ++i;
+        } else if (byte == '\f') {
+            sheets.back().push_back(line);
+            line.clear();
+            sheets.emplace_back();
+        } else if (byte == '\n') {
+            sheets.back().push_back(line);
+            line.clear();
+        } else if (byte != '\r') {
+            line += byte;
+        }
+    }
+    sheets.back().push_back(line);
+    for (Page& sheet : sheets) {
+        for (std::string& text : sheet) {
+            text = withoutTrailingBlanks(cp437ToUtf8(text));
+        }
+        sheet = trimmedPage(sheet);
+    }
+    return sheets;
+}
+
+// The sheets of pdftotext's text: pages end with a form feed; the margin every line of a page
+// has in common is taken away.
+std::vector<Page> sheetsOfPdfText(const std::string& text) {
+    std::vector<Page> sheets(1);
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::size_t feed = 0;
+        while ((feed = line.find('\f')) != std::string::npos) {
+            sheets.back().push_back(line.substr(0, feed));
+            sheets.emplace_back();
+            line.erase(0, feed + 1);
+        }
+        sheets.back().push_back(withoutTrailingBlanks(line));
+    }
+    if (trimmedPage(sheets.back()).empty()) {
+        sheets.pop_back();
+    }
+    for (Page& sheet : sheets) {
+        sheet = trimmedPage(sheet);
+        std::size_t margin = std::string::npos;
+        for (const std::string& line : sheet) {
+            if (!line.empty()) {
+                margin = std::min(margin, line.find_first_not_of(' '));
+            }
+        }
+        for (std::string& line : sheet) {
+            line.erase(0, std::min(margin, line.size()));
+        }
+    }
+    return sheets;
+}
+
+// A line as its words: pdftotext's plain layout guesses the spacing, not the words.
+std::vector<Page> wordsOnly(std::vector<Page> sheets) {
+    for (Page& sheet : sheets) {
+        for (std::string& line : sheet) {
+            std::istringstream words(line);
+            std::string joined;
+            for (std::string word; words >> word;) {
+                joined += (joined.empty() ? "" : " ") + word;
+            }
+            line = joined;
+        }
+    }
+    return sheets;
+}
+
+int pagesOf(const fs::path& pdf) {
+    const CommandResult info = runCommand({"pdfinfo", pdf});
+    const std::size_t at = info.output.find("Pages:");
+    return info.status != 0 || at == std::string::npos
+               ? -1
+               : std::atoi(info.output.c_str() + at + std::string("Pages:").size());
+}
+
+// Every font of the PDF is DejaVu Sans Mono, embedded.
+void expectFontEmbedded(const fs::path& pdf) {
+    const std::vector<std::string> lines = linesOf(runCommand({"pdffonts", pdf}).output);
+    ASSERT_GT(lines.size(), 2U) << "no font";
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+        std::istringstream fields(lines[i]);
+        std::vector<std::string> words;
+        for (std::string word; fields >> word;) {
+            words.push_back(word);
+        }
+        ASSERT_GE(words.size(), 5U) << lines[i];
+        EXPECT_NE(words[0].find("+DejaVuSansMono"), std::string::npos) << lines[i];
+        EXPECT_EQ(words[words.size() - 5], "yes") << "not embedded: " << lines[i];
+    }
+}
+
+void expectSheetsOfTheBytes(const fs::path& pdf, const std::string& printerBytes) {
+    const auto formFeeds = std::count(printerBytes.begin(), printerBytes.end(), '\f');
+    EXPECT_EQ(pagesOf(pdf), formFeeds + 1);
+    expectFontEmbedded(pdf);
+    const std::vector<Page> printed = sheetsOfPrinterBytes(printerBytes);
+    const CommandResult fixed =
+        runCommand({"pdftotext", "-layout", "-fixed", columnPitch, pdf, "-"});
+    ASSERT_EQ(fixed.status, 0) << fixed.errors;
+    EXPECT_EQ(sheetsOfPdfText(fixed.output), printed);
+    const CommandResult layout = runCommand({"pdftotext", "-layout", pdf, "-"});
+    EXPECT_EQ(wordsOnly(sheetsOfPdfText(layout.output)), wordsOnly(printed));
+}
+
+struct PdfLoan {
+    const char* amount;
+    const char* rate;
+    const char* term;
+    const char* month;
+    const char* year;
+
+    std::vector<std::string> answers() const { return {amount, rate, term, month, year}; }
+};
+
+void PrintTo(const PdfLoan& loan, std::ostream* out) {
+    *out << loan.amount << " at " << loan.rate << " for " << loan.term << " years";
+}
+
+std::string loanName(const testing::TestParamInfo<PdfLoan>& test) {
+    return test::caseName(std::string(test.param.amount) + " for " + test.param.term + " years");
+}
+
+class PdfOfALoan : public testing::TestWithParam<PdfLoan> {
+protected:
+    void SetUp() override {
+        if (runCommand({"pdftotext", "-v"}).status != 0) {
+            GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+        }
+    }
+
+    static std::string printerBytes(const PdfLoan& loan) {
+        std::vector<std::string> command = {AMORT_PROGRAM_AMORT_SCHEDULE, "--format", "printer"};
+        for (const std::string& answer : loan.answers()) {
+            command.push_back(answer);
+        }
+        return runCommand(command).output;
+    }
+
+    ScratchFolder folder_;
+};
+
+TEST_P(PdfOfALoan, FromTheCommandLineShowsThePrintedSheets) {
+    std::vector<std::string> command = {AMORT_PROGRAM_AMORT_SCHEDULE, "--format", "pdf"};
+    for (const std::string& answer : GetParam().answers()) {
+        command.push_back(answer);
+    }
+    const CommandResult run = runCommand(command);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const fs::path pdf = folder_ / "loan.pdf";
+    std::ofstream(pdf, std::ios::binary) << run.output;
+    expectSheetsOfTheBytes(pdf, printerBytes(GetParam()));
+}
+
+TEST_P(PdfOfALoan, FromTheProgramPrintingToThePdfPrinter) {
+    const PdfLoan& loan = GetParam();
+    const fs::path pdf = folder_ / "printed.pdf";
+    {
+        SnapshotTerminal terminal;
+        terminal.setToday({1986, 4, 7});
+        PdfPrinterPort port(pdf, a4Paper);
+        RunScript script(terminal);
+        script.start();
+        script.loan(loan.amount, loan.rate, loan.term, "Y", loan.month, loan.year);
+        script.answer("N");
+        ASSERT_EQ(runProgram(terminal, &port), 0);
+    }
+    expectSheetsOfTheBytes(pdf, printerBytes(loan));
+}
+
+INSTANTIATE_TEST_SUITE_P(Loans, PdfOfALoan,
+                         testing::Values(PdfLoan{"1000", ".12", "1", "1", "1986"},
+                                         PdfLoan{"100000", ".10", "30", "1", "1986"},
+                                         PdfLoan{"10000", ".1", "4.5", "1", "1986"},
+                                         // A typed year shows its glyphs.
+                                         PdfLoan{"5000", ".09", "2", "JUN", "\xb0\xb1\xb2\xdb"}),
+                         loanName);
+
+// Passes the bytes on to the PDF printer and kills the process at the given byte of the second
+// job, as a power cut or kill -9 would.
+class KilledInTheSecondJob : public PrinterPort {
+public:
+    KilledInTheSecondJob(PrinterPort& port, std::size_t killAt) : port_(port), killAt_(killAt) {}
+
+    PortStatus send(std::uint8_t byte) override {
+        if (jobs_ == 1 && ++sentInSecondJob_ == killAt_) {
+            std::raise(SIGKILL);
+        }
+        return port_.send(byte);
+    }
+    PortStatus finishJob() override {
+        ++jobs_;
+        return port_.finishJob();
+    }
+
+private:
+    PrinterPort& port_;
+    std::size_t killAt_;
+    int jobs_ = 0;
+    std::size_t sentInSecondJob_ = 0;
+};
+
+TEST(PdfPrinterKilled, AfterTheFirstOfTwoLoansLeavesTheFirstLoansPdf) {
+    if (runCommand({"pdfinfo", "-v"}).status != 0) {
+        GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+    }
+    ScratchFolder folder;
+    const fs::path pdf = folder / "run.pdf";
+    const pid_t child = fork();
+    if (child == 0) {
+        SnapshotTerminal terminal;
+        terminal.setToday({1986, 4, 7});
+        PdfPrinterPort pdfPort(pdf, a4Paper);
+        KilledInTheSecondJob port(pdfPort, 500);
+        RunScript script(terminal);
+        script.start();
+        script.loan("1000", ".12", "1", "Y");
+        script.answer("Y");
+        script.loan("100000", ".10", "30", "Y");
+        script.answer("N");
+        runProgram(terminal, &port);
+        _exit(0); // not reached: killed in the second loan
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    EXPECT_EQ(pagesOf(pdf), 1) << "the first loan's one sheet";
+    const std::string text = runCommand({"pdftotext", "-layout", pdf, "-"}).output;
+    EXPECT_NE(text.find("88.85"), std::string::npos) << text;
+    EXPECT_EQ(text.find("877.57"), std::string::npos) << "nothing of the second loan";
+}
+
+} // namespace
+} // namespace amort
+
+namespace amort {
+namespace {
+
+class PdfCommandLine : public testing::Test {
+protected:
+    void SetUp() override {
+        if (runCommand({"pdfinfo", "-v"}).status != 0) {
+            GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+        }
+    }
+
+    // amort-schedule --format pdf through a shell, for its redirections.
+    static CommandResult pdfRun(const std::string& arguments) {
+        return runCommand(
+            {"sh", "-c", std::string(AMORT_PROGRAM_AMORT_SCHEDULE) + " --format pdf " + arguments});
+    }
+
+    static std::string pageSizeOf(const fs::path& pdf) {
+        const std::string info = runCommand({"pdfinfo", pdf}).output;
+        const std::size_t at = info.find("Page size:");
+        return at == std::string::npos ? "" : info.substr(at, info.find('\n', at) - at);
+    }
+
+    ScratchFolder folder_;
+};
+
+TEST_F(PdfCommandLine, ABatchStartsEveryPrintedLoanOnASheetOfItsOwn) {
+    const fs::path batch = folder_ / "loans.tsv";
+    std::ofstream(batch) << "1000\t.12\t1\t1\t1986\n"
+                            "1000\tx\t1\t1\t1986\n" // refused: prints nothing, leaves no sheet
+                            "10000\t.1\t4.5\t1\t1986\n";
+    const fs::path pdf = folder_ / "batch.pdf";
+    const CommandResult run = pdfRun("--batch '" + batch.string() + "' > '" + pdf.string() + "'");
+    EXPECT_EQ(run.status, 1) << "a loan of the batch was refused";
+    EXPECT_EQ(pagesOf(pdf), 3);
+    const std::vector<Page> sheets = sheetsOfPdfText(
+        runCommand({"pdftotext", "-layout", "-fixed", columnPitch, pdf, "-"}).output);
+    ASSERT_EQ(sheets.size(), 3U);
+    EXPECT_TRUE(sheets[0][0].starts_with("AMOUNT OF LOAN  ->   1000.00")) << sheets[0][0];
+    EXPECT_TRUE(sheets[1][0].starts_with("AMOUNT OF LOAN  ->  10000.00")) << sheets[1][0];
+}
+
+TEST_F(PdfCommandLine, PaperFromTheSetting) {
+    const fs::path pdf = folder_ / "letter.pdf";
+    const CommandResult run =
+        runCommand({"sh", "-c",
+                    "AMORT_PAPER=letter " + std::string(AMORT_PROGRAM_AMORT_SCHEDULE) +
+                        " --format pdf 1000 .12 1 1 1986 > '" + pdf.string() + "'"});
+    ASSERT_EQ(run.status, 0);
+    EXPECT_TRUE(pageSizeOf(pdf).ends_with(" 612 x 792 pts (letter)")) << pageSizeOf(pdf);
+}
+
+TEST_F(PdfCommandLine, RefusedAnswersWriteNothing) {
+    const CommandResult run = pdfRun("1000 x 1 1 1986");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output, "");
+    EXPECT_NE(run.errors.find("?Redo from start"), std::string::npos) << run.errors;
+}
+
+TEST_F(PdfCommandLine, AnOutputThatCannotBeWrittenIsAnError) {
+    const CommandResult run = pdfRun("100000 .10 30 1 1986 > /dev/full");
+    EXPECT_EQ(run.status, scheduleOutputFailed);
+    EXPECT_NE(run.errors.find("standard output"), std::string::npos) << run.errors;
+}
+
+TEST_F(PdfCommandLine, NotToATerminal) {
+    StringSource input("");
+    StringSink output;
+    std::ostringstream errors;
+    ScheduleCliIo io{input, output, errors, "05-17-2024", true};
+    const std::vector<std::string_view> arguments = {"--format", "pdf", "1000", ".12", "1", "1"};
+    EXPECT_EQ(runScheduleCli(arguments, io), 2);
+    EXPECT_EQ(output.text, "");
+    EXPECT_NE(errors.str().find("redirect standard output"), std::string::npos) << errors.str();
+}
+
+} // namespace
+} // namespace amort
