@@ -1,6 +1,8 @@
 #include "numeric/NumberText.h"
 
 #include "numeric/DecimalDigits.h"
+#include "numeric/DecimalFormFigures.h"
+#include "numeric/ExactScaleFigures.h"
 
 #include <algorithm>
 #include <array>
@@ -124,7 +126,7 @@ template <std::size_t (*into)(Real, char*)> Text figureText(Real x) {
 
 } // namespace
 
-std::size_t numberToTextInto(Real x, char* out) {
+std::size_t numberToTextByDecimalForm(Real x, char* out) {
     const DecimalForm form = roundToDigits(decimalDigits(x), freeFormDigits);
     FigureText text(out);
     text.put(signCharacter(form.negative));
@@ -137,7 +139,7 @@ std::size_t numberToTextInto(Real x, char* out) {
     return text.size();
 }
 
-std::size_t formatAmountInto(Real x, char* out) {
+std::size_t formatAmountByDecimalForm(Real x, char* out) {
     const DecimalForm exact = decimalDigits(x);
     const int signPlaces = exact.negative ? 1 : 0;
     const int centsDigits = exact.placesBeforePoint() + amountDecimals;
@@ -166,6 +168,14 @@ std::size_t formatAmountInto(Real x, char* out) {
     text.put(pointMark);
     putDecimals(text, cents, places);
     return text.size();
+}
+
+std::size_t numberToTextInto(Real x, char* out) {
+    return hasExactScale(x) ? numberToTextOfExactScale(x, out) : numberToTextByDecimalForm(x, out);
+}
+
+std::size_t formatAmountInto(Real x, char* out) {
+    return hasExactScale(x) ? formatAmountOfExactScale(x, out) : formatAmountByDecimalForm(x, out);
 }
 
 Text numberToText(Real x) {

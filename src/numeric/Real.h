@@ -28,6 +28,8 @@ public:
     std::array<std::uint8_t, 4> toBytes() const;
     constexpr double toDouble() const { return value_; }
     int exponentByte() const;
+    // The 24-bit significand M with its leading 1, the value being M * 2^(E - 152); 0 for zero.
+    std::uint32_t significand() const;
 
 private:
     constexpr explicit Real(double value) : value_(value) {}

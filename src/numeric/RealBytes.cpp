@@ -34,6 +34,15 @@ int Real::exponentByte() const {
     return static_cast<int>((bits >> doubleFractionBits) & doubleFieldMask) - doubleFieldOffset;
 }
 
+std::uint32_t Real::significand() const {
+    if (value_ == 0.0) {
+        return 0;
+    }
+    const auto bits = std::bit_cast<std::uint64_t>(value_);
+    return (static_cast<std::uint32_t>(bits >> (doubleFractionBits - storedBits)) & storedMask) |
+           (1U << storedBits);
+}
+
 std::array<std::uint8_t, 4> Real::toBytes() const {
     const int exponent = exponentByte();
     if (exponent == 0) {
