@@ -3,6 +3,7 @@
 #include "numeric/NumberText.h"
 #include "numeric/Real.h"
 
+#include <array>
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <random>
@@ -62,8 +63,29 @@ void numberToTextOfAnyReal(benchmark::State& state) {
     runOver(state, anyReals(), amort::numberToText);
 }
 
+// The forms that write into the caller's buffer, as the schedule writers call them.
+template <class Into>
+void runIntoOver(benchmark::State& state, const std::vector<Real>& values, Into into) {
+    std::array<char, amort::figureCapacity> buffer{};
+    std::size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(into(values[next], buffer.data()));
+        benchmark::ClobberMemory();
+        next = (next + 1) % values.size();
+    }
+}
+
+void formatAmountIntoOfMoney(benchmark::State& state) {
+    runIntoOver(state, moneyFigures(), amort::formatAmountInto);
+}
+void numberToTextIntoOfMoney(benchmark::State& state) {
+    runIntoOver(state, moneyFigures(), amort::numberToTextInto);
+}
+
 } // namespace
 
+BENCHMARK(formatAmountIntoOfMoney);
+BENCHMARK(numberToTextIntoOfMoney);
 BENCHMARK(formatAmountOfMoney);
 BENCHMARK(formatAmountOfAnyReal);
 BENCHMARK(numberToTextOfMoney);

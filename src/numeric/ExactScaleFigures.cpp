@@ -6,16 +6,20 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace amort {
 
 namespace {
 
+using numberFormat::byteBits;
 constexpr int largestExactScale = 10;
 constexpr std::uint64_t ten = 10;
 
-constexpr std::array<std::uint64_t, largestExactScale + 1> powersOfTen = [] {
-    std::array<std::uint64_t, largestExactScale + 1> powers{};
+// 10^0 to 10^19, every power of ten a 64-bit whole number holds.
+constexpr int powersInTable = 20;
+constexpr std::array<std::uint64_t, powersInTable> powersOfTen = [] {
+    std::array<std::uint64_t, powersInTable> powers{};
     std::uint64_t power = 1;
     for (auto& entry : powers) {
         entry = power;
@@ -84,7 +88,8 @@ struct FirstDigits {
     int scale;            // t: the magnitude is N * 10^-t
 };
 
-FirstDigits firstDigits(Real x) {
+// Inline, so that the parts stay in registers instead of a returned structure.
+[[gnu::always_inline]] inline FirstDigits firstDigits(Real x) {
     const int exponentByte = x.exponentByte();
     const int scale = scaleOfByte[exponentByte - firstExactScaleByte];
     const std::uint64_t product = std::uint64_t{x.significand()} * powersOfTen[scale];
@@ -103,13 +108,15 @@ FirstDigits firstDigits(Real x) {
     return {x < Real{}, static_cast<std::uint32_t>(whole), scale};
 }
 
+// The number of digits of n (1 for 0), from its bit length: a number of b bits has
+// floor((b - 1) * log10(2)) + 1 digits, or one more when it reaches the next power of ten.
 int digitCount(std::uint64_t n) {
-    int count = 1;
-    while (n >= ten) {
-        n /= ten;
-        ++count;
-    }
-    return count;
+    constexpr int log10Of2Times4096 = 1233;
+    constexpr int log10Shift = 12;
+    const int bits = static_cast<int>(std::bit_width(n | 1U));
+    const int estimate = ((bits - 1) * log10Of2Times4096) >> log10Shift;
+    const int next = estimate + 1;
+    return next + (next < powersInTable && n >= powersOfTen[next] ? 1 : 0);
 }
 
 constexpr std::array<char, 200> digitPairs = [] {
@@ -152,7 +159,8 @@ char* copy(const char* from, int count, char* out) {
 constexpr int pictureWidth = 9;
 constexpr std::uint64_t centsPerUnit = 100;
 
-std::size_t putCentsPicture(bool negative, std::uint64_t cents, char* out) {
+// Any figure, digit by digit, "%" in front when it is wider than the picture.
+std::size_t putAnyCentsPicture(bool negative, std::uint64_t cents, char* out) {
     const std::uint64_t whole = cents / centsPerUnit;
     const int wholeDigits = digitCount(whole);
     const int width = (negative ? 1 : 0) + wholeDigits + 3;
@@ -170,6 +178,53 @@ std::size_t putCentsPicture(bool negative, std::uint64_t cents, char* out) {
     *next++ = '.';
     putDigits(cents % centsPerUnit, 2, next);
     return static_cast<std::size_t>(next + 2 - out);
+}
+
+// A figure that fits the nine characters, without a branch on its digits: the six places and
+// the point as one 8-byte word of digits, the leading zeros then turned into blanks and the last
+// of them into the minus sign. Bytes in memory order, the first character in the lowest byte.
+constexpr int wholePlaces = 6;
+constexpr std::uint64_t allBlanks = 0x2020202020202020;
+constexpr std::uint64_t blankToMinus = ' ' ^ '-';
+
+// The two characters of a number below 100 as the low 16 bits of a word.
+std::uint64_t digitPairBits(std::uint64_t n) {
+    std::uint16_t pair = 0;
+    std::memcpy(&pair, &digitPairs[2 * n], sizeof pair);
+    return pair;
+}
+
+std::size_t putFittingCentsPicture(bool negative, std::uint64_t cents, char* out) {
+    constexpr std::uint64_t hundred = 100;
+    constexpr int pairBits = 2 * byteBits;
+    const std::uint64_t whole = cents / centsPerUnit;
+    const std::uint64_t decimals = digitPairBits(cents % centsPerUnit);
+    std::uint64_t word = digitPairBits(whole / (hundred * hundred)) |
+                         digitPairBits(whole / hundred % hundred) << pairBits |
+                         digitPairBits(whole % hundred) << (2 * pairBits) |
+                         std::uint64_t{'.'} << (3 * pairBits) | (decimals & 0xFF) << (7 * byteBits);
+    // Blanks in front of the digits, one place fewer when the sign takes it; zero keeps its "0".
+    const int blanks = wholePlaces - digitCount(whole);
+    const std::uint64_t blankMask = (std::uint64_t{1} << (byteBits * blanks)) - 1;
+    word = (word & ~blankMask) | (allBlanks & blankMask);
+    const std::uint64_t minusMask = negative ? ~std::uint64_t{0} : 0;
+    // A negative figure that fits has a blank to give; the index is kept within the word for
+    // the others, whose mask is zero.
+    constexpr int byteIndexMask = sizeof word - 1;
+    word ^= (blankToMinus << (byteBits * ((blanks - 1) & byteIndexMask))) & minusMask;
+    std::memcpy(out, &word, sizeof word);
+    out[sizeof word] = static_cast<char>(decimals >> byteBits);
+    return pictureWidth;
+}
+
+// Up to 999999.99, or 99999.99 when negative, the figure fits the picture.
+constexpr std::uint64_t firstWideCents = 100'000'000;
+
+std::size_t putCentsPicture(bool negative, std::uint64_t cents, char* out) {
+    if (cents < (negative ? firstWideCents / 10 : firstWideCents)) {
+        return putFittingCentsPicture(negative, cents, out);
+    }
+    return putAnyCentsPicture(negative, cents, out);
 }
 
 // The free form shows seven significant digits and switches to the exponent form outside

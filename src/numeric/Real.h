@@ -27,12 +27,26 @@ public:
 
     std::array<std::uint8_t, 4> toBytes() const;
     constexpr double toDouble() const { return value_; }
-    int exponentByte() const;
+    int exponentByte() const {
+        constexpr int fieldOffset = 1022 - 128; // the double's exponent field less E
+        return value_ == 0.0 ? 0 : doubleField() - fieldOffset;
+    }
     // The 24-bit significand M with its leading 1, the value being M * 2^(E - 152); 0 for zero.
-    std::uint32_t significand() const;
+    std::uint32_t significand() const {
+        constexpr int droppedBits = 52 - 23;
+        constexpr std::uint32_t leadingOne = 1U << 23;
+        const auto bits = std::bit_cast<std::uint64_t>(value_);
+        return value_ == 0.0
+                   ? 0
+                   : (static_cast<std::uint32_t>(bits >> droppedBits) & (leadingOne - 1)) |
+                         leadingOne;
+    }
 
 private:
     constexpr explicit Real(double value) : value_(value) {}
+    int doubleField() const {
+        return static_cast<int>((std::bit_cast<std::uint64_t>(value_) >> 52) & 0x7FF);
+    }
     double value_ = 0.0;
 
     friend Real roundToReal(double exact);

@@ -9,10 +9,8 @@ namespace amort {
 namespace {
 
 // The double holding a nonzero Real: its exponent field is the exponent byte plus this.
-constexpr int doubleFieldOffset = 1022 - 128;
 constexpr int doubleFractionBits = 52;
 constexpr int storedBits = 23;
-constexpr std::uint64_t doubleFieldMask = 0x7FF;
 constexpr std::uint32_t storedMask = (1U << storedBits) - 1;
 constexpr std::uint8_t signBit = 0x80;
 constexpr std::uint8_t highSignificandMask = 0x7F;
@@ -25,23 +23,6 @@ std::uint8_t byteOf(std::uint32_t bits, int index) {
 }
 
 } // namespace
-
-int Real::exponentByte() const {
-    if (value_ == 0.0) {
-        return 0;
-    }
-    const auto bits = std::bit_cast<std::uint64_t>(value_);
-    return static_cast<int>((bits >> doubleFractionBits) & doubleFieldMask) - doubleFieldOffset;
-}
-
-std::uint32_t Real::significand() const {
-    if (value_ == 0.0) {
-        return 0;
-    }
-    const auto bits = std::bit_cast<std::uint64_t>(value_);
-    return (static_cast<std::uint32_t>(bits >> (doubleFractionBits - storedBits)) & storedMask) |
-           (1U << storedBits);
-}
 
 std::array<std::uint8_t, 4> Real::toBytes() const {
     const int exponent = exponentByte();
