@@ -4,6 +4,7 @@
 #include "numeric/NumberFormat.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -14,36 +15,44 @@ namespace {
 
 constexpr double log10Of2 = 0.301029995663981195;
 // A Real with exponent byte E and 24-bit significand M is M * 2^(E - significandBias).
-using numberFormat::exponentBias;
 constexpr int significandBias = numberFormat::realSignificandScale;
-constexpr double significandScale = 0x1p24;
-// A product M * 5^t shifted down by this many bits or more no longer fits 128 bits whole; its
-// lower half is folded into the sticky bit first.
-constexpr int halfWidth = 64;
 
-// M * 10^t * 2^e = M * 5^t * 2^(e + t), rounded to a whole number, for t >= 0.
-Uint128 scaleUp(std::uint32_t significand, int binaryExponent, int scale) {
-    const Uint128 five = powerOfFive(scale);
-    const int shift = binaryExponent + scale;
-    if (shift >= 0) {
-        return (Uint128{significand} * five) << shift;
+// The scales of the exponent bytes 1 to 255.
+constexpr int smallestScale = -30;
+constexpr int largestScale = 46;
+constexpr int cutBits = 32;
+
+// A power of ten cut to its first 32 significant bits: 10^t is at least cut * 2^exponent and
+// less than (cut + 1) * 2^exponent, with cut from 2^31 to 2^32 - 1.
+struct CutPower {
+    std::uint64_t cut;
+    int exponent;
+};
+
+// 10^t = 5^t * 2^t: for t >= 0 the top 32 bits of 5^t (all of them up to 5^13), for t < 0 the
+// first 32 bits of the quotient 2^s / 5^|t|, with s chosen to give exactly 32 bits.
+CutPower cutPowerOfTen(int scale) {
+    if (scale >= 0) {
+        const Uint128 five = powerOfFive(scale);
+        const int shift = bitLength(five) - cutBits;
+        const Uint128 cut = shift >= 0 ? five >> shift : five << -shift;
+        return {static_cast<std::uint64_t>(cut), scale + shift};
     }
-    if (-shift < halfWidth) {
-        // The result is below 2^29, so the product is below 2^(29 + 63): it fits.
-        return shiftRightToNearest(Uint128{significand} * five, -shift);
-    }
-    const Uint128 lowProduct = Uint128{significand} * static_cast<std::uint64_t>(five);
-    const Uint128 highProduct =
-        Uint128{significand} * static_cast<std::uint64_t>(five >> halfWidth) +
-        (lowProduct >> halfWidth);
-    const bool lowBitsSet = static_cast<std::uint64_t>(lowProduct) != 0;
-    return shiftRightToNearest(highProduct, -shift - halfWidth, lowBitsSet);
+    // 5^|t| lies in [2^(L - 1), 2^L), so 2^(31 + L) / 5^|t| lies in (2^31, 2^32).
+    const Uint128 five = powerOfFive(-scale);
+    const int shift = cutBits - 1 + bitLength(five);
+    return {static_cast<std::uint64_t>((Uint128{1} << shift) / five), scale - shift};
 }
 
-// M * 2^e / 10^|t| = M * 2^(e - |t|) / 5^|t| rounded to a whole number, for t < 0, where
-// e - |t| is never negative and the numerator stays below 2^97.
-Uint128 scaleDown(std::uint32_t significand, int binaryExponent, int scale) {
-    return divideToNearest(Uint128{significand} << (binaryExponent + scale), powerOfFive(-scale));
+const std::array<CutPower, largestScale - smallestScale + 1>& cutPowersOfTen() {
+    static const auto powers = [] {
+        std::array<CutPower, largestScale - smallestScale + 1> table{};
+        for (int scale = smallestScale; scale <= largestScale; ++scale) {
+            table.at(scale - smallestScale) = cutPowerOfTen(scale);
+        }
+        return table;
+    }();
+    return powers;
 }
 
 } // namespace
@@ -54,10 +63,11 @@ int decimalScale(int exponentByte) {
     return static_cast<int>(std::ceil((significandBias + 1 - exponentByte) * log10Of2));
 }
 
-// The scale is formed exactly for every exponent byte. For scales within 0 to 10 this is the
-// product of the exact power of ten; beyond them a power of ten cut to 32 bits would leave the
-// last digit one unit off for some values, and exact integer arithmetic costs no more here, so
-// every figure is the correctly rounded one.
+// N = M * 2^e * 10^t rounded to a whole number, ties to even, with 10^t cut to 32 significant
+// bits. For the scales 0 to 13 that power is exact, and so is N; beyond them N can be one unit
+// away from the exactly rounded product in its last digit.
+// The product of 24 and 32 bits is exact, and the result below 2^29 leaves at least 25 bits to
+// shift away.
 DecimalForm decimalDigits(Real x) {
     const double value = x.toDouble();
     DecimalForm form;
@@ -65,14 +75,11 @@ DecimalForm decimalDigits(Real x) {
         return form;
     }
     form.negative = value < 0.0;
-    int binaryExponent = 0;
-    const double fraction = std::frexp(std::fabs(value), &binaryExponent);
-    const auto significand = static_cast<std::uint32_t>(fraction * significandScale);
-    const int exponentByte = binaryExponent + exponentBias;
+    const int exponentByte = x.exponentByte();
     const int scale = decimalScale(exponentByte);
-    const int exponentOfSignificand = exponentByte - significandBias;
-    const Uint128 scaled = scale >= 0 ? scaleUp(significand, exponentOfSignificand, scale)
-                                      : scaleDown(significand, exponentOfSignificand, scale);
+    const CutPower& power = cutPowersOfTen()[scale - smallestScale];
+    const int shift = significandBias - exponentByte - power.exponent;
+    const Uint128 scaled = shiftRightToNearest(Uint128{x.significand()} * power.cut, shift);
     std::array<char, DecimalForm::maxDigits> text{};
     const auto written =
         std::to_chars(text.begin(), text.end(), static_cast<std::uint64_t>(scaled));

@@ -39,17 +39,6 @@ Uint128 shiftRightToNearest(Uint128 value, int shift, bool stickyBelow) {
     return kept + (roundsUp(halfOrMore, notExactlyHalf, (kept & 1) != 0) ? 1 : 0);
 }
 
-Uint128 divideToNearest(Uint128 numerator, Uint128 denominator) {
-    const Uint128 quotient = numerator / denominator;
-    const Uint128 remainder = numerator % denominator;
-    // remainder < denominator, so denominator - remainder cannot wrap; comparing it with the
-    // remainder says on which side of one half the remainder lies without doubling it.
-    const Uint128 rest = denominator - remainder;
-    const bool halfOrMore = remainder >= rest;
-    const bool notExactlyHalf = remainder != rest;
-    return quotient + (roundsUp(halfOrMore, notExactlyHalf, (quotient & 1) != 0) ? 1 : 0);
-}
-
 int bitLength(Uint128 value) {
     const auto high = static_cast<std::uint64_t>(value >> halfWidth);
     if (high != 0) {

@@ -19,9 +19,6 @@ constexpr int largestPowerOfFive = 55;
 // shift is from 0 to 127.
 Uint128 shiftRightToNearest(Uint128 value, int shift, bool stickyBelow = false);
 
-// numerator / denominator rounded to the nearest whole number, ties to even.
-Uint128 divideToNearest(Uint128 numerator, Uint128 denominator);
-
 // The number of significant bits of value (0 for 0).
 int bitLength(Uint128 value);
 

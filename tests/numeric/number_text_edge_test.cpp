@@ -44,7 +44,12 @@ TEST(NumberToText, WritesTheSignThenUpToSevenSignificantDigits) {
         {nearest(-0.000123), "-.000123"},
         {nearest(1.5e20), " 1.5E+20"},
         {nearest(0x1p100), " 1.267651E+30"},  // 1.2676506002e30, scaled exactly
-        {nearest(0x1p-100), " 7.888609E-31"}, // 7.8886090522e-31, scaled exactly
+        {nearest(0x1p-100), " 7.888609E-31"}, // 7.8886090522e-31
+        // Far from the exact scales the power of ten enters cut to 32 bits, which leaves the
+        // first digits of these two one unit below the exact ones, 54596025 and 4143056450...:
+        // the exactly rounded figures would end in 3 and 7.
+        {fromBytes(0x9A, 0xCC, 0x6D, 0x01), " 5.459602E-39"},
+        {nearest(4143056450224128.0), " 4.143056E+15"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(numberToText(c.value).bytes(), c.expected) << c.expected;
@@ -76,6 +81,10 @@ TEST(FormatAmount, FillsThePictureOfSixPlacesAndTwoDecimals) {
         {nearest(-99999.99), "-99999.99"},
         {nearest(1e38), "% 10000.00E+34"},
         {nearest(0x1p100), "% 12676.51E+26"},
+        {fromBytes(0xFF, 0xFF, 0x7F, 0xFF), "% 17014.12E+34"}, // both ends of the range
+        {fromBytes(0xFF, 0xFF, 0xFF, 0xFF), "%-17014.12E+34"},
+        {fromBytes(0x00, 0x00, 0x00, 0x01), "     0.00"},
+        {fromBytes(0x00, 0x00, 0x80, 0x01), "    -0.00"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(formatAmount(c.value).bytes(), c.expected) << c.expected;

@@ -52,20 +52,30 @@ struct ReferenceDigits {
     int scale;            // t: the value is about N * 10^-t
 };
 
+// From the bottom of the binade, 2^(E - 129): the smallest t that brings it to 2^24 or more,
+// that is 10^t >= 2^(153 - E), or 5^t >= 2^(153 - E - t).
+int scaleOf(int exponentByte) {
+    int scale = 0;
+    const auto below = [&](int t) { // 5^t < 2^(153 - E - t), where 5^t < 2^128
+        const int bits = 153 - exponentByte - t;
+        return bits > 0 && (bits >= 128 || power(5, t) < (Wide{1} << bits));
+    };
+    while (below(scale)) {
+        ++scale;
+    }
+    while (exponentByte - 153 > 0 && power(10, 1 - scale) <= (Wide{1} << (exponentByte - 153))) {
+        --scale;
+    }
+    return scale;
+}
+
 ReferenceDigits referenceDigits(Real x) {
     const auto bytes = x.toBytes();
     const std::uint32_t significand = 0x800000U | (std::uint32_t{bytes[2] & 0x7FU} << 16) |
                                       (std::uint32_t{bytes[1]} << 8) | bytes[0];
     const int exponentByte = bytes[3];
     const int binaryExponent = exponentByte - 152;
-    // From the bottom of the binade, 2^(E - 129): the smallest t that brings it to 2^24 or more.
-    int scale = 0;
-    while (153 - exponentByte > 0 && power(10, scale) < (Wide{1} << (153 - exponentByte))) {
-        ++scale;
-    }
-    while (exponentByte - 153 > 0 && power(10, 1 - scale) <= (Wide{1} << (exponentByte - 153))) {
-        --scale;
-    }
+    const int scale = scaleOf(exponentByte);
     // The exact value as X * 10^decimalExponent.
     Wide exact = significand;
     int decimalExponent = 0;
@@ -126,8 +136,7 @@ std::string referenceAmount(Real x) {
     return centsPicture(d.negative, cents);
 }
 
-std::string referenceFreeForm(Real x) {
-    const ReferenceDigits d = referenceDigits(x);
+std::string referenceFreeForm(const ReferenceDigits& d) {
     const int digitCount = static_cast<int>(std::to_string(d.digits).size());
     const auto unit = static_cast<std::uint64_t>(power(10, digitCount - 7));
     std::uint64_t kept = (d.digits + unit / 2) / unit;
@@ -156,6 +165,10 @@ std::string referenceFreeForm(Real x) {
     return text;
 }
 
+std::string referenceFreeForm(Real x) {
+    return referenceFreeForm(referenceDigits(x));
+}
+
 Real randomReal(std::mt19937_64& random, int firstExponentByte, int lastExponentByte) {
     const auto bits = static_cast<std::uint32_t>(random());
     const auto exponentByte = static_cast<std::uint8_t>(
@@ -180,20 +193,75 @@ TEST(NumberTextExact, RandomRealsOfExactScaleMatchTheExactDecimalReference) {
     }
 }
 
-// From 2^28 up the scale is negative and the program still forms the quotient exactly; the
-// exact value of such a Real is a whole number of at most 127 bits, so the reference reaches it.
-TEST(NumberTextExact, LargeRealsMatchTheExactDecimalReference) {
+// Outside the exact scales (below 2^-9 and from 2^28 up) the first digits are those of the
+// product with the power of ten cut to its first 32 significant bits: 10^t = cut * 2^q plus a
+// rest below 2^q, cut from 2^31 to 2^32 - 1.
+ReferenceDigits cutReferenceDigits(Real x) {
+    const auto bytes = x.toBytes();
+    const std::uint32_t significand = 0x800000U | (std::uint32_t{bytes[2] & 0x7FU} << 16) |
+                                      (std::uint32_t{bytes[1]} << 8) | bytes[0];
+    const int binaryExponent = bytes[3] - 152;
+    const ReferenceDigits exact{(bytes[2] & 0x80U) != 0, 0, scaleOf(bytes[3])};
+    Wide cut = 0;
+    int q = 0;
+    if (exact.scale >= 0) {
+        // 10^t = 5^t * 2^t, and 5^46 still fits
+        cut = power(5, exact.scale);
+        q = exact.scale;
+        while (cut >= (Wide{1} << 32)) {
+            cut >>= 1;
+            ++q;
+        }
+        while (cut < (Wide{1} << 31)) {
+            cut <<= 1;
+            --q;
+        }
+    } else {
+        // 10^t = 2^t / 5^|t| = floor(2^s / 5^|t|) * 2^(t - s) plus a rest, 32 bits
+        const Wide divisor = power(5, -exact.scale);
+        int s = 0;
+        while ((Wide{1} << s) / divisor < (Wide{1} << 31)) {
+            ++s;
+        }
+        cut = (Wide{1} << s) / divisor;
+        q = exact.scale - s;
+    }
+    // N = M * cut * 2^(e + q), rounded half-even; the shift is always to the right here.
+    const int shift = -(binaryExponent + q);
+    const Wide product = Wide{significand} * cut;
+    return {exact.negative, static_cast<std::uint64_t>(divideHalfEven(product, Wide{1} << shift)),
+            exact.scale};
+}
+
+std::uint64_t unitsApart(std::uint64_t a, std::uint64_t b) {
+    return a > b ? a - b : b - a;
+}
+
+// The far scales of both ends: the free form from the digits of the cut product, which are at
+// most one unit away from the exactly rounded ones, and that only now and then.
+TEST(NumberTextExact, FarRealsShowTheDigitsOfTheCutPowerOfTen) {
     std::mt19937_64 random(1987);
+    const int count = randomRealCount / 10;
+    int offByOne = 0;
     int mismatches = 0;
-    for (int i = 0; i < randomRealCount / 10 && mismatches < 10; ++i) {
-        const Real x = randomReal(random, 157, 255);
+    for (int i = 0; i < count && mismatches < 10; ++i) {
+        const Real x = i % 2 == 0 ? randomReal(random, 157, 255) : randomReal(random, 1, 119);
+        const ReferenceDigits cut = cutReferenceDigits(x);
+        // The exact reference reaches its products from the exponent byte 120 up.
+        if (x.exponentByte() >= 120) {
+            const std::uint64_t apart = unitsApart(cut.digits, referenceDigits(x).digits);
+            EXPECT_LE(apart, 1U) << x.toDouble();
+            offByOne += apart == 1 ? 1 : 0;
+        }
         const std::string free = numberToText(x).bytes();
-        if (free != referenceFreeForm(x)) {
+        if (free != referenceFreeForm(cut)) {
             ++mismatches;
             ADD_FAILURE() << x.toDouble() << ": \"" << free << "\", expected \""
-                          << referenceFreeForm(x) << '"';
+                          << referenceFreeForm(cut) << '"';
         }
     }
+    EXPECT_GT(offByOne, 0) << "the cut power of ten must be the one used";
+    EXPECT_LT(offByOne, count / 2 / 20) << "one unit off only now and then";
 }
 
 // The Real nearest cents / 100, by integer division: 25 quotient bits and the remainder decide
