@@ -47,6 +47,7 @@ function(amort_tests name)
       target_compile_definitions(${name}_tests PRIVATE
                                  AMORT_PROGRAM_${macro}="$<TARGET_FILE:${program}>")
     endforeach()
-    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60)
+    # Labelled by folder, so that a run can pick one folder's tests (ctest -L schedule).
+    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
   endif()
 endfunction()

@@ -41,14 +41,13 @@ private:
 struct Chunk {
     explicit Chunk(OrderedBatch& batch) : record(batch, *this) {}
 
-    void reset(long newSequence) {
-        sequence = newSequence;
+    // The chunk's contents; its place in the order is set under the batch's lock.
+    void clear() {
         bytes.clear();
         lines.clear();
         record.text.clear();
         written = 0;
         failed = false;
-        ready = false;
     }
 
     long sequence = -1;
@@ -145,9 +144,11 @@ private:
             }
             sequence = nextChunk_++;
             linesWanted = linesWanted_;
+            chunkOf(sequence).sequence = sequence;
+            chunkOf(sequence).ready = false;
         }
         Chunk& chunk = chunkOf(sequence);
-        chunk.reset(sequence);
+        chunk.clear();
         while (chunk.lines.size() < linesWanted && chunk.bytes.size() < setting_.chunkBytes) {
             LineSpan line;
             line.offset = chunk.bytes.size();

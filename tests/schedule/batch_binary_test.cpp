@@ -51,8 +51,8 @@ std::vector<std::string> linesOf(const std::string& text) {
 }
 
 // Seeded loans of every kind a loan book may hold by mistake: good loans (mostly short, so that
-// the runs stay quick), refused answers, invalid months, fatal errors, too few and too many
-// fields, a missing year.
+// the runs stay quick, a few of 200 years, whose records are streamed out row by row), refused
+// answers, invalid months, fatal errors, too few and too many fields, a missing year.
 std::string mixedLoans(int count, unsigned seed) {
     std::mt19937 generator(seed);
     const auto pick = [&](std::initializer_list<const char*> choices) {
@@ -67,9 +67,12 @@ std::string mixedLoans(int count, unsigned seed) {
             percent(generator) < 5 ? pick({"abc", "1E39", "12,5"})
                                    : std::to_string(amount(generator)),
             pick({".1", ".0725", ".12", ".095", "0", "12A", "6.5", "-.05"}),
-            pick({"1", "2", "3", "1.5", "0", "0.5", "30", "2.55"}),
+            pick({"1", "2", "3", "1.5", "0", "0.5", "5", "2.55"}),
             pick({"1", "6", "12", "JAN", "DECEMBER", "13", "0", "x", "12.9"}),
             pick({"1986", "2024", "", "86", "x1999"})};
+        if (amount(generator) < 1600) {
+            fields[2] = "200";
+        }
         const int shape = percent(generator);
         if (shape < 4) {
             fields.resize(3);
