@@ -144,7 +144,8 @@ class BatchInputs : public BatchBinary, public ::testing::WithParamInterface<Inp
 
 TEST_P(BatchInputs, GiveTheSameRecordsAsAFileOnOneThread) {
     const InputCase& sample = GetParam();
-    const std::string batch = sample.batchArgument == "file" ? sharedLoansFile : sample.batchArgument;
+    const std::string batch =
+        sample.batchArgument == "file" ? sharedLoansFile : sample.batchArgument;
     const ProgramInput input = sample.input == ProgramInput::Kind::pipe ? inputFromPipe(sharedLoans)
                                : sample.input == ProgramInput::Kind::file
                                    ? inputFromFile(sharedLoansFile)
@@ -292,6 +293,180 @@ TEST(BatchClosedPipe, EndsOnTheSignalOtherwise) {
     EXPECT_EQ(run.signal, SIGPIPE);
     EXPECT_LT(run.untilEnd.count(), 1.0);
 }
+
+} // namespace
+} // namespace amort
+
+namespace amort {
+namespace {
+
+// A JSON record in a few words: "2 88.85" (its line and payment), "3 invalid month" or
+// "4 ?Redo from start rate" (its line, error and answer).
+std::string summaryOf(const std::string& record) {
+    const auto value = [&](const std::string& key) -> std::string {
+        const std::size_t at = record.find("\"" + key + "\":");
+        if (at == std::string::npos) {
+            return "";
+        }
+        const std::size_t start = at + key.size() + 3;
+        if (record[start] == '"') {
+            return record.substr(start + 1, record.find('"', start + 1) - start - 1);
+        }
+        return record.substr(start, record.find_first_of(",}", start) - start);
+    };
+    std::string summary = value("loan");
+    if (value("error").empty()) {
+        return summary + " " + value("payment");
+    }
+    summary += " " + value("error");
+    return value("field").empty() ? summary : summary + " " + value("field");
+}
+
+struct FormCase {
+    const char* name;
+    std::vector<std::string> options;
+    std::string input;
+    std::vector<std::string> records; // summaries, in order
+};
+
+void PrintTo(const FormCase& sample, std::ostream* out) {
+    *out << sample.name;
+}
+
+class BatchForms : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(BatchForms, GiveTheirLoansNumberedByLine) {
+    const FormCase& sample = GetParam();
+    std::vector<std::string> arguments = {program, "--format", "json", "-j", "3"};
+    arguments.insert(arguments.end(), sample.options.begin(), sample.options.end());
+    arguments.insert(arguments.end(), {"--batch", "-"});
+    const ProgramRun run = runProgram(arguments, inputFromPipe(sample.input));
+    EXPECT_EQ(run.errors, "");
+    std::vector<std::string> summaries;
+    for (const std::string& record : linesOf(run.output)) {
+        summaries.push_back(summaryOf(record));
+    }
+    EXPECT_EQ(summaries, sample.records);
+}
+
+const std::string loanA = "1000\t.12\t1\t1\t1986";   // 88.85 a month
+const std::string loanB = "5000\t.18\t2.5\t1\t1986"; // 208.20
+const std::string loanC = "10000\t.095\t5\t1\t1986"; // 210.02
+const std::string csvHeader = "amount,rate,years,month,year\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    , BatchForms,
+    ::testing::Values(
+        FormCase{"ByteOrderMark", {}, "\xEF\xBB\xBF" + loanA + "\n", {"1 88.85"}},
+        FormCase{"ByteOrderMarkAlone", {}, "\xEF\xBB\xBF", {}},
+        FormCase{"BlankAndCommentLines",
+                 {},
+                 "# loans\n\n" + loanA + "\n  \t \n#" + loanC + "\n" + loanB + "\n",
+                 {"3 88.85", "6 208.20"}},
+        FormCase{"LineEnds",
+                 {},
+                 loanA + "\r" + loanB + "\r\n\r\n" + loanC,
+                 {"1 88.85", "2 208.20", "4 210.02"}},
+        FormCase{"MixedErrors",
+                 {},
+                 "1000\t12A\t1\t1\n1000\t.12\n" + loanA + "\textra\n1000\t.12\t1\t13\n" + loanA +
+                     "\n",
+                 {"1 ?Redo from start rate", "2 wrong number of fields", "3 wrong number of fields",
+                  "4 invalid month", "5 88.85"}},
+        FormCase{"AnswerTooLong",
+                 {},
+                 "1000\t.12\t1\t" + std::string(300, '1') + "\n" + std::string(2000, '1') +
+                     "\t.12\t1\t1\n" + loanA + std::string(5000, '\t') + "\n" + loanB + "\n",
+                 {"1 answer too long month", "2 answer too long amount", "3 answer too long line",
+                  "4 208.20"}},
+        FormCase{"Csv", {"--input", "csv"}, csvHeader + "1000,.12,1,1,1986\n", {"2 88.85"}},
+        FormCase{"CsvColumnsInAnyOrderWithoutYear",
+                 {"--input", "csv"},
+                 "Month, Years ,rate,AMOUNT\r\n1,2.5,.18,5000\r\n",
+                 {"2 208.20"}},
+        FormCase{"CsvQuoted",
+                 {"--input", "csv"},
+                 csvHeader + "\"1000\",\".12\",\"1\",\"JAN\",\"1986\"\n\"1,000\",.12,1,1,1986\n",
+                 {"2 88.85", "3 ?Redo from start amount"}},
+        FormCase{"CsvLineEndInQuotes",
+                 {"--input", "csv"},
+                 csvHeader + "1000,.12,1,\"JA\r\nN\",1986\n5000,.18,2.5,1,1986\n",
+                 {"2 invalid month", "4 208.20"}},
+        FormCase{"CsvBlankRowsAndComments",
+                 {"--input", "csv"},
+                 "# exported\n" + csvHeader + ",,,,\n\n# none\n1000,.12,1,1,1986\n",
+                 {"6 88.85"}},
+        FormCase{"CsvWrongFieldCount",
+                 {"--input", "csv"},
+                 csvHeader + "1000,.12,1\n1000,.12,1,1,1986,x\n",
+                 {"2 wrong number of fields", "3 wrong number of fields"}},
+        FormCase{"CsvByteOrderMark",
+                 {"--input", "csv"},
+                 "\xEF\xBB\xBF" + csvHeader + "1000,.12,1,1,1986\n",
+                 {"2 88.85"}},
+        FormCase{"CsvAnswerTooLong",
+                 {"--input", "csv"},
+                 csvHeader + "1000,.12,1,\"" + std::string(300, '1') + "\",1986\n" +
+                     std::string(100000, ',') + "1\n1000,.12,1,1,1986\n",
+                 {"2 answer too long month", "3 answer too long line", "4 88.85"}}),
+    [](const ::testing::TestParamInfo<FormCase>& caseInfo) { return caseInfo.param.name; });
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> options;
+    std::string input;
+    std::string message; // the first line on standard error
+};
+
+void PrintTo(const UsageCase& sample, std::ostream* out) {
+    *out << sample.name;
+}
+
+class BatchUsage : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(BatchUsage, IsRefusedWithStatusTwo) {
+    const UsageCase& sample = GetParam();
+    std::vector<std::string> arguments = {program};
+    arguments.insert(arguments.end(), sample.options.begin(), sample.options.end());
+    const ProgramRun run = runProgram(arguments, inputFromPipe(sample.input));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors.substr(0, run.errors.find('\n')), "amort-schedule: " + sample.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , BatchUsage,
+    ::testing::Values(
+        UsageCase{"CsvMissingColumn",
+                  {"--input", "csv", "--batch", "-"},
+                  "amount,rate,years,year\n1000,.12,1,1986\n",
+                  "the CSV header names no \"month\" column"},
+        UsageCase{"CsvUnknownColumn",
+                  {"--input", "csv", "--batch", "-"},
+                  "amount,rate,years,month,notes\n",
+                  "the CSV header names a column \"notes\"; the columns are amount, rate, years, "
+                  "month, year and id"},
+        UsageCase{"CsvRepeatedColumn",
+                  {"--input=csv", "--batch", "-"},
+                  "amount,rate,Rate,years,month\n",
+                  "the CSV header names the column \"rate\" twice"},
+        UsageCase{"CsvWithoutHeader",
+                  {"--input", "csv", "--batch", "-"},
+                  "\n# nothing\n",
+                  "the CSV input has no header line (amount,rate,years,month,year)"},
+        UsageCase{"CsvIdsWithoutIdColumn",
+                  {"--input", "csv", "--id", "--batch", "-"},
+                  csvHeader,
+                  "--id with CSV input needs an \"id\" column"},
+        UsageCase{"UnknownInputForm",
+                  {"--input", "xml", "--batch", "-"},
+                  "",
+                  "unknown input form \"xml\" (tsv, csv)"},
+        UsageCase{"IdsWithoutBatch",
+                  {"--id", "1000", ".12", "1", "1"},
+                  "",
+                  "--id and --input describe the lines of a --batch"}),
+    [](const ::testing::TestParamInfo<UsageCase>& caseInfo) { return caseInfo.param.name; });
 
 } // namespace
 } // namespace amort

@@ -1,12 +1,11 @@
 #include "schedule/ScheduleCli.h"
+#include "support/piped_program.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <random>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace amort {
@@ -31,26 +30,12 @@ CliRun runInProcess(const std::vector<std::string_view>& arguments, const std::s
     return run;
 }
 
-// The built binary, its standard output and exit status (the arguments are the test's own).
+// The built binary, from an argument vector: its standard output and exit status.
 CliRun runBinary(const std::vector<std::string>& arguments) {
-    std::string command = AMORT_PROGRAM_AMORT_SCHEDULE;
-    for (const std::string& argument : arguments) {
-        command += " '" + argument + "'";
-    }
-    command += " 2>/dev/null";
-    CliRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return run;
-    }
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        run.output.append(buffer, got);
-    }
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    std::vector<std::string> command = {AMORT_PROGRAM_AMORT_SCHEDULE};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const ProgramRun run = runProgram(command, inputFromFile("/dev/null"));
+    return {run.status, run.output, run.errors};
 }
 
 std::vector<std::string> linesOf(const std::string& text) {
