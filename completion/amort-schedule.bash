@@ -8,6 +8,10 @@ _amort_schedule() {
             mapfile -t COMPREPLY < <(compgen -W 'table csv json printer pdf' -- "$current")
             return
             ;;
+        --input)
+            mapfile -t COMPREPLY < <(compgen -W 'tsv csv' -- "$current")
+            return
+            ;;
         --batch)
             mapfile -t COMPREPLY < <(compgen -f -- "$current")
             [[ -z $current ]] && COMPREPLY+=(-) # standard input

@@ -265,6 +265,7 @@ std::vector<std::string> csvFields(std::string_view record) {
 
 std::vector<std::string> tabFields(std::string_view line) {
     std::vector<std::string> fields;
+    fields.reserve(columnCount);
     std::size_t start = 0;
     for (std::size_t tab = line.find('\t'); tab != std::string_view::npos;
          tab = line.find('\t', start)) {

@@ -112,6 +112,18 @@ public:
         chunk.record.text.clear();
     }
 
+    // Stops every thread at once; the first failure is the one thrown to the caller.
+    void stop(std::exception_ptr failure) {
+        const std::lock_guard lock(mutex_);
+        if (!failure_) {
+            failure_ = std::move(failure);
+        }
+        stopped_ = true;
+        stopping_.store(true, std::memory_order_relaxed);
+        roomInWindow_.notify_all();
+        turnMoved_.notify_all();
+    }
+
     void rethrowFailure() const {
         if (failure_) {
             std::rethrow_exception(failure_);
@@ -201,17 +213,6 @@ private:
                                                std::max<std::size_t>(1, setting_.linesPerChunk));
     }
 
-    void stop(std::exception_ptr failure) {
-        const std::lock_guard lock(mutex_);
-        if (!failure_) {
-            failure_ = std::move(failure);
-        }
-        stopped_ = true;
-        stopping_.store(true, std::memory_order_relaxed);
-        roomInWindow_.notify_all();
-        turnMoved_.notify_all();
-    }
-
     LineReader& reader_;
     ByteSink& output_;
     const BatchSetting& setting_;
@@ -255,6 +256,8 @@ BatchResult runOrdered(LineReader& lines, ByteSink& output, const BatchSetting& 
             }
         } catch (const std::system_error&) {
             // The system gives no more threads: those started, and this one, do the work.
+        } catch (...) {
+            batch.stop(std::current_exception());
         }
         batch.work();
     }

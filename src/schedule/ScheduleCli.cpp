@@ -1,6 +1,7 @@
 #include "schedule/ScheduleCli.h"
 
 #include "amort/ProgramVersion.h"
+#include "numeric/Fault.h"
 #include "schedule/BatchInput.h"
 #include "schedule/LoanOutcome.h"
 #include "schedule/OrderedBatch.h"
@@ -11,6 +12,7 @@
 #include <array>
 #include <charconv>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <new>
 #include <optional>
@@ -315,6 +317,13 @@ int runScheduleCli(std::span<const std::string_view> arguments, ScheduleCliIo& i
         return scheduleOutputFailed;
     } catch (const std::bad_alloc&) {
         io.errors << programName << ": out of memory\n";
+        return scheduleOutOfMemory;
+    } catch (const Fault& fault) {
+        // A fault outside every numbered step: the program's own error, reported, never a crash.
+        io.errors << programName << ": " << faultMessage(fault.kind) << "\n";
+        return scheduleOutOfMemory;
+    } catch (const std::exception& error) {
+        io.errors << programName << ": " << error.what() << "\n";
         return scheduleOutOfMemory;
     }
 }
