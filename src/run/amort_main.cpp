@@ -36,11 +36,14 @@ constexpr const char* help =
     "  AMORT_PRINTER          where printed schedules go: a file path (appended to), lp: or\n"
     "                         lp:QUEUE (the print spooler), lp-raw:QUEUE, pdf:PATH or a path\n"
     "                         ending in .pdf (one PDF of the run's loans), or none\n"
-    "  AMORT_PRINTER_TIMEOUT  seconds the printer may take no data (default 30)\n"
+    "  AMORT_PRINTER_TIMEOUT  seconds a printer may take no data (0.1 to 86400, default 30)\n"
     "  AMORT_PAPER            the PDF's paper, a4 or letter (default: /etc/papersize, else a4)\n"
+    "  AMORT_CAPS_LOCK        on: never wait for Caps Lock; detect: read it wherever it can\n"
+    "                         be read (by default not over SSH)\n"
     "\n"
-    "Exit status: 0 after the orderly end, 1 after a fatal error, 2 for arguments, 130 after\n"
-    "*Break* (Ctrl-C). See amort(1).\n";
+    "Exit status: 0 after the orderly end (also after SIGTERM or SIGHUP), 1 after a fatal\n"
+    "error, 2 when it did not start (arguments, no usable terminal), 130 after *Break*\n"
+    "(Ctrl-C). See amort(1).\n";
 
 // --help and --version answer on standard output without touching the terminal.
 std::optional<int> answerInformationOption(std::string_view argument) {

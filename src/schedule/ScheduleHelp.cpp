@@ -16,8 +16,8 @@ exactly as the program converts them:
   AMOUNT  the amount of the loan (10000)
   RATE    the annual interest rate as a fraction (.10 for 10%, .095 for 9 1/2%)
   YEARS   the term in years (30, 2.5)
-  MONTH   the month of the first payment: a number from 1 up to 13 (not made
-          whole: 2.5 starts in FEB), or an upper-case name (JAN, DECEMBER)
+  MONTH   the month of the first payment: a number from 1 to below 13 (not
+          made whole: 2.5 starts in FEB), or an upper-case name (JAN, DECEMBER)
   YEAR    the year of the first payment: its last four characters count; fewer
           than four characters, or no YEAR at all, mean the current year
 An answer starting with "-" (a negative term) is taken as an answer when a digit
