@@ -2,6 +2,7 @@
 
 #include "console/printers/WriteFailure.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -22,7 +23,7 @@ constexpr int mostTemporaryTries = 100;
 // A temporary file of our own beside `path`, open for writing; its name is `temporary`.
 int createTemporaryBeside(const std::string& path, std::string& temporary) {
     const std::filesystem::path target(path);
-    static int counter = 0;
+    static std::atomic<int> counter{0};
     for (int attempt = 0; attempt < mostTemporaryTries; ++attempt) {
         temporary = (target.parent_path() /
                      ("." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
