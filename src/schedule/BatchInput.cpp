@@ -183,7 +183,9 @@ bool LineReader::next(std::string& bytes, LineInfo& info) {
             return false;
         }
         const std::string_view line(bytes.data() + start, bytes.size() - start);
-        if (!lastBlank_ && !line.starts_with('#')) {
+        // A line too long to hold is a record of its own, blank or not.
+        const bool blank = lastBlank_ && !info.cut;
+        if (!blank && !line.starts_with('#')) {
             return true;
         }
         bytes.resize(start);

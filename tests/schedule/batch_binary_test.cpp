@@ -376,9 +376,10 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"AnswerTooLong",
                  {},
                  "1000\t.12\t1\t" + std::string(300, '1') + "\n" + std::string(2000, '1') +
-                     "\t.12\t1\t1\n" + loanA + std::string(5000, '\t') + "\n" + loanB + "\n",
+                     "\t.12\t1\t1\n" + loanA + std::string(5000, '\t') + "\n" + loanB + "\n" +
+                     std::string(100000, '\t') + "\n",
                  {"1 answer too long month", "2 answer too long amount", "3 answer too long line",
-                  "4 208.20"}},
+                  "4 208.20", "5 answer too long line"}},
         FormCase{"Csv", {"--input", "csv"}, csvHeader + "1000,.12,1,1,1986\n", {"2 88.85"}},
         FormCase{"CsvColumnsInAnyOrderWithoutYear",
                  {"--input", "csv"},
