@@ -17,7 +17,6 @@
 #include <new>
 #include <optional>
 #include <ostream>
-#include <thread>
 #include <vector>
 
 namespace amort {
@@ -196,9 +195,7 @@ BatchLayout batchLayout(const Options& options, LineReader& reader) {
 }
 
 int threadsOf(const Options& options) {
-    return options.threads > 0
-               ? options.threads
-               : static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+    return options.threads > 0 ? options.threads : availableCores();
 }
 
 int runBatch(const Options& options, WriterSetting setting, ScheduleCliIo& io) {

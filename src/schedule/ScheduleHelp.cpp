@@ -61,7 +61,7 @@ Options:
                   error; "loan" is the line the record starts on (the first
                   loan after the header is loan 2)
   --input tsv     (default) the tab-separated lines above
-  -j N, --jobs N  threads for a batch (default: all cores)
+  -j N, --jobs N  threads for a batch (default: every core it may run on)
   -h, --help      this text
   --version       the program's name and version number
 
