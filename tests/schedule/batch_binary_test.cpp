@@ -2,6 +2,7 @@
 // or a pipe, its output into a pipe, a full device or a reader that goes away.
 
 #include "support/piped_program.h"
+#include "support/tmux_session.h" // linesOf
 
 #include <cstdio>
 #include <filesystem>
@@ -38,17 +39,6 @@ public:
 private:
     std::string path_;
 };
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end = text.find('\n'); end != std::string::npos;
-         end = text.find('\n', start)) {
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
 
 // Seeded loans of every kind a loan book may hold by mistake: good loans (mostly short, so that
 // the runs stay quick, a few of 200 years, whose records are streamed out row by row), refused
