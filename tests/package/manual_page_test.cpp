@@ -1,6 +1,11 @@
 #include "support/tmux_session.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,14 +51,12 @@ const std::vector<PageContents> pages = {
       "Ctrl-Z",
       // settings, files, statuses
       "AMORT_PRINTER", "AMORT_PRINTER_TIMEOUT", "AMORT_PAPER", "pdf:PATH", "NAME-2.pdf",
-      "amort-printout.txt", "/etc/papersize", "/sys/class/leds",
-      "Device Unavailable", "Device Timeout", "Device Fault", "Out of Paper", "EXIT STATUS", "130",
-      "EXAMPLES"}},
+      "amort-printout.txt", "/etc/papersize", "/sys/class/leds", "Device Unavailable",
+      "Device Timeout", "Device Fault", "Out of Paper", "EXIT STATUS", "130", "EXAMPLES"}},
     {"amort-schedule.1",
      {"--format", "table", "csv", "json", "printer", "pdf", "AMORT_PAPER", "--batch", "--input",
-      "--id", "--jobs", "--help", "--version",
-      "?Redo from start", "invalid month", "Division by zero in line 510", "EXIT STATUS",
-      "EXAMPLES"}},
+      "--id", "--jobs", "--help", "--version", "?Redo from start", "invalid month",
+      "Division by zero in line 510", "EXIT STATUS", "EXAMPLES"}},
 };
 
 TEST(ManualPages, RenderWithoutWarnings) {
@@ -72,6 +75,35 @@ TEST(ManualPages, CoverPromptsKeysSettingsAndStatuses) {
             EXPECT_NE(shown.find(wordsOf(mention)), std::string::npos)
                 << contents.page << " does not mention " << mention;
         }
+    }
+}
+
+// Every setting the programs read from the environment, found in their sources.
+std::set<std::string> settingsReadBySources() {
+    const std::regex read(R"re(getenv\("(AMORT_[A-Z_]+)"\))re");
+    std::set<std::string> settings;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(std::string(AMORT_SOURCE_DIR) + "/src")) {
+        if (!entry.is_regular_file()) {
+            continue;
+        }
+        std::ifstream file(entry.path());
+        const std::string text{std::istreambuf_iterator<char>(file), {}};
+        for (std::sregex_iterator match(text.begin(), text.end(), read), end; match != end;
+             ++match) {
+            settings.insert((*match)[1]);
+        }
+    }
+    return settings;
+}
+
+TEST(ManualPages, DescribeEverySettingTheProgramsRead) {
+    const std::set<std::string> settings = settingsReadBySources();
+    ASSERT_TRUE(settings.contains("AMORT_PRINTER") && settings.contains("AMORT_PAPER"));
+    const std::string shown =
+        renderedPage("amort.1").output + renderedPage("amort-schedule.1").output;
+    for (const std::string& setting : settings) {
+        EXPECT_NE(shown.find(setting), std::string::npos) << setting << " is not in a manual page";
     }
 }
 

@@ -333,6 +333,30 @@ TEST_F(PdfCommandLine, ABatchStartsEveryPrintedLoanOnASheetOfItsOwn) {
     EXPECT_TRUE(sheets[1][0].starts_with("AMOUNT OF LOAN  ->  10000.00")) << sheets[1][0];
 }
 
+// Records of long loans reach the PDF in pieces, from whichever thread computed them.
+TEST_F(PdfCommandLine, ThreadsDoNotChangeThePages) {
+    const fs::path batch = folder_ / "loans.tsv";
+    {
+        std::ofstream lines(batch);
+        for (int loan = 0; loan < 24; ++loan) {
+            lines << 1000 * (loan + 1) << "\t." << 5 + loan % 9 << "\t"
+                  << (loan % 4 == 0 ? 30 : 4.5) << "\t" << 1 + loan % 12 << "\t1990\n";
+        }
+    }
+    std::vector<std::string> texts;
+    for (const char* threads : {"1", "8"}) {
+        const fs::path pdf = folder_ / (std::string("threads-") + threads + ".pdf");
+        ASSERT_EQ(pdfRun("-j " + std::string(threads) + " --batch '" + batch.string() + "' > '" +
+                         pdf.string() + "'")
+                      .status,
+                  0);
+        texts.push_back(
+            runCommand({"pdftotext", "-layout", "-fixed", columnPitch, pdf, "-"}).output);
+    }
+    EXPECT_EQ(std::count(texts[0].begin(), texts[0].end(), '\f'), 6 * 7 + 18 * 2);
+    EXPECT_TRUE(texts[0] == texts[1]) << "eight threads drew other pages than one";
+}
+
 TEST_F(PdfCommandLine, PaperFromTheSetting) {
     const fs::path pdf = folder_ / "letter.pdf";
     const CommandResult run =
