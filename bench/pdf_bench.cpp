@@ -14,7 +14,7 @@
 namespace {
 
 std::string thirtyYearLoanBytes() {
-    const amort::LoanOutcome loan =
+    amort::LoanOutcome loan =
         amort::computeLoan({"100000", ".10", "30", "1", "1986", ""}, "04-07-1986");
     amort::RecordBuffer record;
     amort::makePrinterWriter({})->writeLoan(loan, record);

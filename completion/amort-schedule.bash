@@ -12,13 +12,13 @@ _amort_schedule() {
             mapfile -t COMPREPLY < <(compgen -W 'tsv csv' -- "$current")
             return
             ;;
+        --figures)
+            mapfile -t COMPREPLY < <(compgen -W 'shown value' -- "$current")
+            return
+            ;;
         --batch)
             mapfile -t COMPREPLY < <(compgen -f -- "$current")
             [[ -z $current ]] && COMPREPLY+=(-) # standard input
-            return
-            ;;
-        --input)
-            mapfile -t COMPREPLY < <(compgen -W 'tsv csv' -- "$current")
             return
             ;;
         -j | --jobs)
@@ -26,7 +26,7 @@ _amort_schedule() {
             ;;
     esac
     if [[ $current == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W '--format --batch --input --id --jobs -j --help --version' -- "$current")
+        mapfile -t COMPREPLY < <(compgen -W '--format --figures --batch --input --id --jobs -j --help --version' -- "$current")
     elif [[ $current == [A-Za-z]* ]]; then
         mapfile -t COMPREPLY < <(compgen -W 'JAN FEB MAR APR MAY JUN JUL AUG SEP OCT NOV DEC' -- "$current")
     fi

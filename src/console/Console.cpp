@@ -81,9 +81,6 @@ void Console::moveCursor(int row, int column) {
 void Console::setColours(int foreground) {
     screen_.setColours(foreground);
 }
-void Console::setColours(int foreground, int background) {
-    screen_.setColours(foreground, background);
-}
 void Console::setColours(int foreground, int background, int border) {
     screen_.setColours(foreground, background, border);
 }

@@ -32,7 +32,6 @@ public:
     void moveCursor(int row);
     void moveCursor(int row, int column);
     void setColours(int foreground);
-    void setColours(int foreground, int background);
     void setColours(int foreground, int background, int border);
     void writeText(const Text& text, Fit fit = Fit::apply);
     void endLine();

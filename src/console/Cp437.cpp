@@ -42,41 +42,69 @@ constexpr std::uint8_t FIRST_HIGH_CODE = 128;
 constexpr std::uint8_t DELETE_CODE = 127;
 
 // UTF-8 of a code point below U+10000, which every glyph of the code page is.
-void appendUtf8(std::string& out, char32_t codePoint) {
-    if (codePoint < 0x80) {
-        out.push_back(static_cast<char>(codePoint));
-    } else if (codePoint < 0x800) {
-        out.push_back(static_cast<char>(0xc0 | (codePoint >> 6)));
-        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3f)));
-    } else {
-        out.push_back(static_cast<char>(0xe0 | (codePoint >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3f)));
-        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3f)));
-    }
-}
+struct Utf8Glyph {
+    std::array<char, 3> bytes{};
+    std::size_t length = 0;
+};
 
-} // namespace
-
-std::string cp437ToUtf8(std::string_view codes) {
-    std::string out;
-    out.reserve(codes.size() * 3);
-    for (char code : codes) {
-        appendUtf8(out, cp437Glyph(static_cast<std::uint8_t>(code)));
-    }
-    return out;
-}
-
-char32_t cp437Glyph(std::uint8_t code) {
+constexpr char32_t glyphOf(std::size_t code) {
     if (code < LOW_GLYPHS.size()) {
         return LOW_GLYPHS[code];
     }
     if (code < DELETE_CODE) {
-        return code;
+        return static_cast<char32_t>(code);
     }
     if (code == DELETE_CODE) {
         return HOUSE;
     }
     return HIGH_GLYPHS[code - FIRST_HIGH_CODE];
+}
+
+constexpr Utf8Glyph utf8Of(char32_t codePoint) {
+    Utf8Glyph glyph;
+    if (codePoint < 0x80) {
+        glyph.bytes = {static_cast<char>(codePoint)};
+        glyph.length = 1;
+    } else if (codePoint < 0x800) {
+        glyph.bytes = {static_cast<char>(0xc0 | (codePoint >> 6)),
+                       static_cast<char>(0x80 | (codePoint & 0x3f))};
+        glyph.length = 2;
+    } else {
+        glyph.bytes = {static_cast<char>(0xe0 | (codePoint >> 12)),
+                       static_cast<char>(0x80 | ((codePoint >> 6) & 0x3f)),
+                       static_cast<char>(0x80 | (codePoint & 0x3f))};
+        glyph.length = 3;
+    }
+    return glyph;
+}
+
+// Every code's glyph already encoded: the writers of amort-schedule show texts through it.
+constexpr std::array<Utf8Glyph, 256> UTF8_GLYPHS = [] {
+    std::array<Utf8Glyph, 256> table{};
+    for (std::size_t code = 0; code < table.size(); ++code) {
+        table[code] = utf8Of(glyphOf(code));
+    }
+    return table;
+}();
+
+} // namespace
+
+void appendCp437Utf8(std::uint8_t code, std::string& out) {
+    const Utf8Glyph& glyph = UTF8_GLYPHS[code];
+    out.append(glyph.bytes.data(), glyph.length);
+}
+
+std::string cp437ToUtf8(std::string_view codes) {
+    std::string out;
+    out.reserve(codes.size() * 3);
+    for (const char code : codes) {
+        appendCp437Utf8(static_cast<std::uint8_t>(code), out);
+    }
+    return out;
+}
+
+char32_t cp437Glyph(std::uint8_t code) {
+    return glyphOf(code);
 }
 
 std::optional<std::uint8_t> cp437Code(char32_t codePoint) {

@@ -18,6 +18,8 @@ char32_t cp437Glyph(std::uint8_t code);
 // taken back: typing a smiley must not act as Ctrl-A.
 std::optional<std::uint8_t> cp437Code(char32_t codePoint);
 
+// The glyph of one code appended to `out` in UTF-8 (one to three bytes).
+void appendCp437Utf8(std::uint8_t code, std::string& out);
 // The glyphs of a text's codes, encoded in UTF-8.
 std::string cp437ToUtf8(std::string_view codes);
 

@@ -18,8 +18,6 @@ std::string_view faultMessage(FaultKind kind) {
         return "Out of Paper";
     case FaultKind::deviceUnavailable:
         return "Device Unavailable";
-    case FaultKind::outOfStringSpace:
-        return "Out of string space";
     }
     return "Illegal function call";
 }

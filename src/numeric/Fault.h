@@ -14,7 +14,6 @@ enum class FaultKind {
     deviceFault,
     outOfPaper,
     deviceUnavailable,
-    outOfStringSpace,
 };
 
 // Thrown by a failing operation. It carries no step number: the step that ran the operation adds

@@ -14,6 +14,11 @@ std::string shownFigure(const Text& figure) {
     return shownText(first == std::string_view::npos ? std::string_view{} : bytes.substr(first));
 }
 
+// The figures of a row are plain ASCII: no glyph conversion.
+std::string shownFigure(const Figure& figure) {
+    return std::string(figure.trimmed());
+}
+
 RecordRow recordRow(const ScheduleRow& row) {
     const RowFigures figures = rowFigures(row);
     RecordRow record;
@@ -52,17 +57,14 @@ RecordError recordError(const LoanError& error) {
 
 } // namespace
 
-LoanRecord makeLoanRecord(const LoanOutcome& outcome) {
+LoanRecord makeLoanRecord(LoanOutcome& outcome) {
     LoanRecord record;
     record.number = outcome.number;
     record.id = outcome.id;
     if (outcome.summary) {
         record.summary = recordSummary(outcome);
     }
-    record.rows.reserve(outcome.rows.size());
-    for (const ScheduleRow& row : outcome.rows) {
-        record.rows.push_back(recordRow(row));
-    }
+    forEachRow(outcome, [&](const ScheduleRow& row) { record.rows.push_back(recordRow(row)); });
     if (outcome.error) {
         record.error = recordError(*outcome.error);
     }

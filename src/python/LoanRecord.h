@@ -47,6 +47,10 @@ struct LoanRecord {
     std::optional<RecordError> error;
 };
 
-LoanRecord makeLoanRecord(const LoanOutcome& outcome);
+// Lists the loan's rows (forEachRow): a fatal error among them becomes the loan's error.
+LoanRecord makeLoanRecord(LoanOutcome& outcome);
+inline LoanRecord makeLoanRecord(LoanOutcome&& outcome) {
+    return makeLoanRecord(outcome);
+}
 
 } // namespace amort

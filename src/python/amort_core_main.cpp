@@ -94,7 +94,7 @@ py::tuple recordTuple(const LoanRecord& record) {
     for (std::size_t i = 0; i < record.rows.size(); ++i) {
         rows[i] = rowTuple(record.rows[i]);
     }
-    return py::make_tuple(record.number, shownText(record.id), summary, rows,
+    return py::make_tuple(record.number, shownId(record.id), summary, rows,
                           errorTuple(record.error));
 }
 
@@ -104,7 +104,8 @@ py::tuple computeOne(const std::string& amount, const std::string& rate, const s
     {
         const py::gil_scoped_release release;
         const LoanAnswers answers{amount, rate, term, month, year, {}};
-        record = makeLoanRecord(computeLoan(answers, todayForNow()));
+        LoanOutcome outcome = computeLoan(answers, todayForNow());
+        record = makeLoanRecord(outcome);
     }
     return recordTuple(record);
 }
@@ -171,9 +172,9 @@ private:
     }
 
     void compute(std::size_t item, long number) {
-        const LoanOutcome outcome = lines_.empty()
-                                        ? computeLoan(answers_[item], today_, number)
-                                        : computeBatchLoan(lines_[item], withIds_, today_, number);
+        LoanOutcome outcome = lines_.empty()
+                                  ? computeLoan(answers_[item], today_, number)
+                                  : computeBatchLoan(lines_[item], withIds_, today_, number);
         Result& result = results_[item];
         if (asJson_) {
             json_->writeLoan(outcome, result.json);
@@ -189,7 +190,7 @@ private:
         }
         py::str json(result.json.text);
         if (withIds_) {
-            return py::make_tuple(shownText(result.record.id), json);
+            return py::make_tuple(shownId(result.record.id), json);
         }
         return json;
     }

@@ -1,32 +1,41 @@
 #include "reports/Figures.h"
 
+#include "console/Cp437.h"
 #include "console/Fit.h"
 #include "console/TextScreen.h"
 #include "numeric/NumberText.h"
 #include "numeric/Step.h"
 #include "reports/ListingLines.h"
 
+#include <algorithm>
 #include <string>
 
 namespace amort {
 
 namespace {
 
-constexpr int numberWidth = 4;
+constexpr std::size_t numberWidth = 4;
 constexpr int freeFigureWidth = 9;
 constexpr int screenWidth = TextScreen::columns;
 const Real percent = Real::exact(100);
 
-// Lines of the 80-column screen as text, for the listings' shared line writers: the cursor
-// column, the fit rule, tabs and the wrap at column 80, as the screen's writeText, tabTo and
-// endLine have them.
+// How a line keeps the codes it is given: as they are (a Text of the screen's codes), or as the
+// UTF-8 of their glyphs.
+enum class Codes { raw, glyphs };
+
+// Lines of the 80-column screen, for the listings' shared line writers: the cursor column, the
+// fit rule, tabs and the wrap at column 80, as the screen's writeText, tabTo and endLine have
+// them.
 class ScreenLine {
 public:
-    void writeText(const Text& text, Fit fit = Fit::apply) {
-        if (startsNewLine(fit, column_, text.length(), screenWidth)) {
+    ScreenLine(std::string& out, Codes codes) : out_(out), codes_(codes) {}
+
+    void writeText(const Text& text, Fit fit = Fit::apply) { writeChars(text.bytes(), fit); }
+    void writeChars(std::string_view text, Fit fit = Fit::apply) {
+        if (startsNewLine(fit, column_, static_cast<int>(text.size()), screenWidth)) {
             endLine();
         }
-        for (const char code : text.bytes()) {
+        for (const char code : text) {
             put(code);
         }
     }
@@ -40,20 +49,28 @@ public:
         }
     }
     void endLine() {
-        bytes_ += '\n';
+        out_ += '\n';
         column_ = 1;
     }
-    Text text() const { return Text(bytes_); }
 
 private:
     void put(char code) {
-        bytes_ += code;
+        const auto byte = static_cast<unsigned char>(code);
+        if (codes_ == Codes::raw || (byte >= firstPrintable && byte < deleteCode)) {
+            out_ += code;
+        } else {
+            appendCp437Utf8(byte, out_);
+        }
         if (++column_ > screenWidth) {
             endLine();
         }
     }
 
-    std::string bytes_;
+    static constexpr unsigned char firstPrintable = 0x20;
+    static constexpr unsigned char deleteCode = 0x7F;
+
+    std::string& out_;
+    Codes codes_;
     int column_ = 1;
 };
 
@@ -72,13 +89,36 @@ Text rightAlign(const Text& text, int width) {
     return rightAlign(text, width, freshLoan.blankPad);
 }
 
+std::string_view Figure::trimmed() const {
+    std::string_view text = view();
+    text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+    return text;
+}
+
+Figure amountFigure(Real x) {
+    Figure figure;
+    figure.length = formatAmountInto(x, figure.chars.data());
+    return figure;
+}
+
+// The number's free form in the field of four: cut to its last four characters, or after blanks.
+Figure rowNumberFigure(Real x) {
+    std::array<char, figureCapacity> free{};
+    const std::size_t length = numberToTextInto(x, free.data());
+    Figure figure;
+    figure.length = numberWidth;
+    const std::size_t blanks = length < numberWidth ? numberWidth - length : 0;
+    std::fill_n(figure.chars.begin(), blanks, ' ');
+    std::copy(free.begin() + static_cast<std::ptrdiff_t>(length + blanks - numberWidth),
+              free.begin() + static_cast<std::ptrdiff_t>(length),
+              figure.chars.begin() + static_cast<std::ptrdiff_t>(blanks));
+    return figure;
+}
+
 RowFigures rowFigures(const ScheduleRow& row) {
-    return {rightAlign(numberToText(row.paymentNumber), numberWidth),
-            joinText(joinText(row.monthName, " "), row.yearText),
-            formatAmount(row.interest),
-            formatAmount(row.principal),
-            formatAmount(row.balance),
-            formatAmount(row.totalInterest)};
+    return {rowNumberFigure(row.paymentNumber), amountFigure(row.interest),
+            amountFigure(row.principal), amountFigure(row.balance),
+            amountFigure(row.totalInterest)};
 }
 
 Text rateFigure(Real annualRate) {
@@ -96,21 +136,39 @@ SummaryFigures summaryFigures(const LoanTerms& terms, const Payment& payment, in
 }
 
 Text rowLine(const ScheduleRow& row) {
-    ScreenLine line;
+    std::string bytes;
+    ScreenLine line(bytes, Codes::raw);
     writePaymentRow(line, row, screenRowSteps);
-    return line.text();
+    return Text(bytes);
 }
 
 Text headingLine() {
-    ScreenLine line;
+    std::string bytes;
+    ScreenLine line(bytes, Codes::raw);
     writeHeadingLine(line);
-    return line.text();
+    return Text(bytes);
 }
 
 Text summaryLines(const LoanTerms& terms, const Payment& payment) {
-    ScreenLine line;
+    std::string bytes;
+    ScreenLine line(bytes, Codes::raw);
     writeSummaryLines(line, terms, payment, screenSummarySteps);
-    return line.text();
+    return Text(bytes);
+}
+
+void appendShownRowLine(const ScheduleRow& row, std::string& out) {
+    ScreenLine line(out, Codes::glyphs);
+    writePaymentRow(line, row, screenRowSteps);
+}
+
+void appendShownHeadingLine(std::string& out) {
+    ScreenLine line(out, Codes::glyphs);
+    writeHeadingLine(line);
+}
+
+void appendShownSummaryLines(const LoanTerms& terms, const Payment& payment, std::string& out) {
+    ScreenLine line(out, Codes::glyphs);
+    writeSummaryLines(line, terms, payment, screenSummarySteps);
 }
 
 } // namespace amort

@@ -3,10 +3,14 @@
 #include "engine/Payment.h"
 #include "engine/Schedule.h"
 #include "entry/LoanTerms.h"
+#include "numeric/NumberText.h"
 #include "numeric/Real.h"
 #include "numeric/Text.h"
 
 #include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
 
 namespace amort {
 
@@ -16,14 +20,25 @@ Text rightAlign(const Text& text, int width, const Text& blankPad);
 // The same with the ten blanks every loan starts with.
 Text rightAlign(const Text& text, int width);
 
-// The texts of one payment row as the listings show them.
+// The characters of one figure in place, as formatAmountInto and numberToTextInto write them:
+// a value, no Text and no heap, so that writers can copy it straight into their output.
+struct Figure {
+    std::array<char, figureCapacity> chars{};
+    std::size_t length = 0;
+    std::string_view view() const { return {chars.data(), length}; }
+    // Without the leading blanks, as scripts want a figure.
+    std::string_view trimmed() const;
+};
+Figure amountFigure(Real x);    // formatAmount
+Figure rowNumberFigure(Real x); // rightAlign(numberToText(x), 4)
+
+// The figures of one payment row as the listings show them.
 struct RowFigures {
-    Text number;  // rightAlign(numberToText(paymentNumber), 4)
-    Text dueDate; // monthName, a blank, yearText
-    Text interest;
-    Text principal;
-    Text balance;
-    Text totalInterest; // the four money figures by formatAmount
+    Figure number; // rightAlign(numberToText(paymentNumber), 4)
+    Figure interest;
+    Figure principal;
+    Figure balance;
+    Figure totalInterest; // the four money figures by formatAmount
 };
 RowFigures rowFigures(const ScheduleRow& row);
 
@@ -75,5 +90,12 @@ Text rowLine(const ScheduleRow& row);
 Text headingLine();
 // The summary's two lines, the rate figure made at the screen's step.
 Text summaryLines(const LoanTerms& terms, const Payment& payment);
+
+// The same lines appended to `out` as the screen shows them, in UTF-8: every code as its code
+// page 437 glyph, so that no control byte of a typed answer reaches a terminal or a file; the
+// lines' own ends stay "\n".
+void appendShownRowLine(const ScheduleRow& row, std::string& out);
+void appendShownHeadingLine(std::string& out);
+void appendShownSummaryLines(const LoanTerms& terms, const Payment& payment, std::string& out);
 
 } // namespace amort

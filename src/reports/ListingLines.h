@@ -79,23 +79,33 @@ template <class Channel> void writeHeadingLine(Channel& out) {
     out.endLine();
 }
 
+// A figure written to a channel: straight as characters where the channel takes them, else as
+// a Text.
+template <class Channel> void writeFigure(Channel& out, const Figure& figure, Fit fit) {
+    if constexpr (requires { out.writeChars(figure.view(), fit); }) {
+        out.writeChars(figure.view(), fit);
+    } else {
+        out.writeText(Text(figure.view()), fit);
+    }
+}
+
 // One payment row, ended: the number, the due date and the four money figures at their columns.
 template <class Channel>
 void writePaymentRow(Channel& out, const ScheduleRow& row, const RowSteps& steps) {
     const RowFigures figures = rowFigures(row);
-    runStep(steps.number, [&] { out.writeText(figures.number); });
+    runStep(steps.number, [&] { writeFigure(out, figures.number, Fit::apply); });
     runStep(steps.dueDate, [&] {
         out.tabTo(rowColumns[1]);
         out.writeText(row.monthName);
         out.writeText(" ");
         out.writeText(row.yearText);
     });
-    const std::array<const Text*, 4> amounts = {&figures.interest, &figures.principal,
-                                                &figures.balance, &figures.totalInterest};
+    const std::array<const Figure*, 4> amounts = {&figures.interest, &figures.principal,
+                                                  &figures.balance, &figures.totalInterest};
     for (std::size_t i = 0; i < amounts.size(); ++i) {
         runStep(steps.amount, [&] {
             out.tabTo(rowColumns[i + 2]);
-            out.writeText(*amounts[i], Fit::none);
+            writeFigure(out, *amounts[i], Fit::none);
         });
     }
     runStep(steps.lineEnd, [&] { out.endLine(); });

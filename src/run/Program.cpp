@@ -42,12 +42,15 @@ int runProgram(Terminal& terminal, PrinterPort* port) {
     Console console(terminal);
     PrinterChannel printer(port);
     const int status = runToItsEnd(console, printer);
-    // Whatever was sent before the end still reaches the printer. Only a fatal error leaves a job
-    // open (a completed listing hands its own over), and its report already stands on the screen
-    // with a failing status, so a port refusing this last job has nothing to add.
+    // Whatever was sent before the end still reaches the printer. A fatal error, a break or an
+    // end request leaves a job open (a completed listing hands its own over); the run's report
+    // already stands on the screen, so a port refusing this last job has nothing to add, and an end
+    // request or a break arriving during it only cuts the port's wait short.
     try {
         printer.finishJob();
     } catch (const Fault&) { // NOLINT(bugprone-empty-catch): see above
+    } catch (const EndRequested&) { // NOLINT(bugprone-empty-catch): see above
+    } catch (const BreakRequested&) { // NOLINT(bugprone-empty-catch): see above
     }
     return status;
 }

@@ -81,18 +81,13 @@ void enterTerms(const LoanAnswers& answers, const Text& todayText, LoanOutcome& 
     takeYearAnswer(convert.text("year", answers.year), todayText, terms);
 }
 
-void listSchedule(LoanOutcome& outcome) {
+void computePaymentAndSummary(LoanOutcome& outcome) {
     outcome.payment = computePayment(outcome.terms);
     outcome.summary = summaryFigures(outcome.terms, *outcome.payment);
     if (outcome.payment->paymentCount >= endlessCount) {
         LoanError error;
         error.kind = LoanError::Kind::endless;
         outcome.error = error;
-        return;
-    }
-    Schedule schedule = startSchedule(outcome.terms, *outcome.payment);
-    while (std::optional<ScheduleRow> row = schedule.nextRow()) {
-        outcome.rows.push_back(std::move(*row));
     }
 }
 
@@ -118,6 +113,14 @@ std::string_view errorText(const LoanError& error) {
     return "?Redo from start";
 }
 
+LoanError fatalLoanError(const FatalError& fatal) {
+    LoanError error;
+    error.kind = LoanError::Kind::fatal;
+    error.fault = fatal.kind;
+    error.step = fatal.step;
+    return error;
+}
+
 bool isInputError(const LoanError& error) {
     return error.kind != LoanError::Kind::fatal && error.kind != LoanError::Kind::endless;
 }
@@ -128,15 +131,11 @@ LoanOutcome computeLoan(const LoanAnswers& answers, const Text& todayText, long 
     outcome.id = answers.id;
     try {
         enterTerms(answers, todayText, outcome);
-        listSchedule(outcome);
+        computePaymentAndSummary(outcome);
     } catch (const Refusal&) {
         // The error is in the outcome already.
     } catch (const FatalError& fatal) {
-        LoanError error;
-        error.kind = LoanError::Kind::fatal;
-        error.fault = fatal.kind;
-        error.step = fatal.step;
-        outcome.error = error;
+        outcome.error = fatalLoanError(fatal);
     }
     return outcome;
 }

@@ -4,13 +4,13 @@
 #include "engine/Schedule.h"
 #include "entry/LoanTerms.h"
 #include "numeric/Fault.h"
+#include "numeric/Step.h"
 #include "numeric/Text.h"
 #include "reports/Figures.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace amort {
 
@@ -44,19 +44,38 @@ struct LoanError {
 };
 
 // One loan from its answers: the terms as the entry leaves them, the payment, the summary
-// figures, the rows, and the error that stopped it, if any. A fatal error keeps what came before
-// it, as the screen does.
+// figures, and the error that stopped it, if any. The rows are not held: they are listed by
+// forEachRow as the engine makes them, so that a loan of any length takes the same memory. A
+// fatal error while listing becomes the loan's error and keeps the rows before it, as the screen
+// does.
 struct LoanOutcome {
     long number = 1; // the loan's line in a batch, counted from 1
     std::string id;  // as the answers gave it
     LoanTerms terms;
     std::optional<Payment> payment;
     std::optional<SummaryFigures> summary;
-    std::vector<ScheduleRow> rows;
     std::optional<LoanError> error;
     // Which answer was refused, and what was typed there: for the one-line message.
     std::string refusedText;
 };
+
+LoanError fatalLoanError(const FatalError& fatal);
+
+// Hands each row of the loan's schedule to `row` as the engine makes it; nothing for a loan that
+// already has its error. A fatal error of a row ends the listing as the loan's error.
+template <class RowSink> void forEachRow(LoanOutcome& loan, RowSink&& row) {
+    if (loan.error || !loan.payment) {
+        return;
+    }
+    try {
+        Schedule schedule = startSchedule(loan.terms, *loan.payment);
+        while (const std::optional<ScheduleRow> next = schedule.nextRow()) {
+            row(*next);
+        }
+    } catch (const FatalError& fatal) {
+        loan.error = fatalLoanError(fatal);
+    }
+}
 
 // The text the program shows for an error: "?Redo from start", "Overflow", "invalid month",
 // "Division by zero", ...
@@ -64,8 +83,8 @@ std::string_view errorText(const LoanError& error);
 // Input errors are the user's to correct; the others are the program's own ends of a loan.
 bool isInputError(const LoanError& error);
 
-// Converts the answers exactly as the prompts convert them and computes the loan. `todayText`
-// gives the current year for an empty or short year answer.
+// Converts the answers exactly as the prompts convert them and computes the loan up to its
+// rows. `todayText` gives the current year for an empty or short year answer.
 LoanOutcome computeLoan(const LoanAnswers& answers, const Text& todayText, long number = 1);
 
 } // namespace amort

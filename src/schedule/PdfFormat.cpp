@@ -40,7 +40,7 @@ class PdfWriter : public ScheduleWriter {
 public:
     explicit PdfWriter(const WriterSetting& setting) : printer_(makePrinterWriter(setting)) {}
 
-    void writeLoan(const LoanOutcome& loan, RecordBuffer& out) const override {
+    void writeLoan(LoanOutcome& loan, RecordBuffer& out) const override {
         PassingRecord record(out);
         printer_->writeLoan(loan, record);
         if (record.finish()) {

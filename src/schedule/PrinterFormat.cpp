@@ -43,7 +43,7 @@ private:
 
 class PrinterWriter : public ScheduleWriter {
 public:
-    void writeLoan(const LoanOutcome& loan, RecordBuffer& record) const override {
+    void writeLoan(LoanOutcome& loan, RecordBuffer& record) const override {
         if (loan.error && !reachedPrinterQuestion(*loan.error)) {
             return;
         }
@@ -57,7 +57,12 @@ public:
                 LoanWorkingValues working;
                 printListing(printer, {loan.terms, *loan.payment, working});
             }
-        } catch (const FatalError&) { // NOLINT(bugprone-empty-catch): the loan's error says it
+        } catch (const FatalError& fatal) {
+            // The printed listing makes its own rows: a fault among them is the loan's error,
+            // unless the loan had one before its rows.
+            if (!loan.error) {
+                loan.error = fatalLoanError(fatal);
+            }
         }
     }
 };

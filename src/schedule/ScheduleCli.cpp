@@ -59,6 +59,7 @@ const std::array<InputForm, 2> inputForms = {{
 
 struct Options {
     std::string_view format = defaultFormat;
+    WriterSetting::FigureForm figures = WriterSetting::FigureForm::shown;
     std::optional<std::string_view> batchFile;
     BatchSyntax syntax = BatchSyntax::tabs;
     bool withIds = false;
@@ -75,6 +76,16 @@ struct UsageError {
 bool looksLikeAnswer(std::string_view argument) {
     return argument.size() >= 2 && argument[0] == '-' &&
            (argument[1] == '.' || (argument[1] >= '0' && argument[1] <= '9'));
+}
+
+WriterSetting::FigureForm parseFigures(std::string_view text) {
+    if (text == "shown") {
+        return WriterSetting::FigureForm::shown;
+    }
+    if (text == "value") {
+        return WriterSetting::FigureForm::value;
+    }
+    throw UsageError{"--figures takes shown or value, not \"" + shownText(text) + "\""};
 }
 
 int parseThreads(std::string_view text) {
@@ -141,6 +152,8 @@ Options parseOptions(std::span<const std::string_view> arguments) {
             options.version = true;
         } else if (const auto format = reader.valueOf(argument, "--format")) {
             options.format = *format;
+        } else if (const auto figures = reader.valueOf(argument, "--figures")) {
+            options.figures = parseFigures(*figures);
         } else if (const auto file = reader.valueOf(argument, "--batch")) {
             options.batchFile = *file;
         } else if (argument == "--id") {
@@ -216,7 +229,7 @@ int runBatch(const Options& options, WriterSetting setting, ScheduleCliIo& io) {
     batch.threads = threadsOf(options);
     const BatchResult result =
         runOrdered(reader, io.output, batch, [&](const BatchLine& line, RecordBuffer& out) {
-            const LoanOutcome outcome = loanOfLine(line.text, line.info, layout, io.todayText);
+            LoanOutcome outcome = loanOfLine(line.text, line.info, layout, io.todayText);
             writer->writeLoan(outcome, out);
             return outcome.error.has_value();
         });
@@ -236,7 +249,7 @@ int runSingleLoan(const Options& options, const ScheduleWriter& writer, Schedule
     if (options.answers.size() == 5) {
         answers.year = options.answers[4];
     }
-    const LoanOutcome outcome = computeLoan(answers, io.todayText);
+    LoanOutcome outcome = computeLoan(answers, io.todayText);
     if (outcome.error && isInputError(*outcome.error)) {
         io.errors << programName << ": " << outcome.error->field << " \""
                   << shownText(outcome.refusedText) << "\": " << describeProblem(*outcome.error)
@@ -296,7 +309,9 @@ int runScheduleCli(std::span<const std::string_view> arguments, ScheduleCliIo& i
             io.output.write(std::string(programName) + " " + programVersion + "\n");
             return scheduleOk;
         }
-        const WriterSetting setting{options.batchFile.has_value()};
+        WriterSetting setting;
+        setting.batch = options.batchFile.has_value();
+        setting.figures = options.figures;
         makeWriter(options.format, setting); // an unknown format is refused before anything runs
         if (options.format == pdfFormat) {
             return runPdf(options, setting, io);

@@ -5,9 +5,10 @@ namespace amort {
 namespace {
 
 constexpr std::string_view helpText =
-    R"help(usage: amort-schedule [--format FORMAT] AMOUNT RATE YEARS MONTH [YEAR]
-       amort-schedule [--format FORMAT] [-j N] [--input tsv|csv]
+    R"help(usage: amort-schedule [--format F] [--figures shown|value] AMOUNT RATE YEARS MONTH [YEAR]
+       amort-schedule [--format F] [--figures shown|value] [-j N] [--input tsv|csv]
                       [--id] --batch FILE|-
+       F: table, csv, json, printer or pdf
 
 Computes loan schedules with the same cents as the interactive program.
 
@@ -30,11 +31,15 @@ Options:
   --format csv    the header
                     loan,number,month,year,interest,principal,balance,total_interest
                   then one line per row, every figure as the listing shows it
-                  without its leading blanks
+                  without its leading blanks (with --id, an id column first); a
+                  month, year or id that begins with =, +, -, @, a tab or a
+                  carriage return gets a leading ' so that a spreadsheet does
+                  not run it as a formula
   --format json   one object per loan and line (JSON Lines): "loan", then
                   "amount", "rate", "term", "payment" as the summary shows them,
                   and "rows", an array of objects with the keys of the CSV
-                  header after "loan"; every figure a string
+                  header after "loan"; every figure a string; with --id, "id"
+                  follows "loan"
   --format printer  the exact bytes the program sends to the printer for the
                   loan: the set-up sequence, the summary and the pages of 54
                   rows with their form feeds, lines ended by CR LF; a loan that
@@ -45,6 +50,12 @@ Options:
                   written to standard output, which must not be a terminal
                   (> FILE); the paper is AMORT_PAPER (a4 or letter), else the
                   first word of /etc/papersize, else A4
+  --figures shown (default) CSV and JSON figures as the listing shows them
+  --figures value CSV and JSON figures as the values behind them: each the
+                  shortest decimal that reads back as the same 24-bit number
+                  (%1498644.00 becomes 1498644, 88.85 stays 88.85), 1e+30 from
+                  1e21 on; in JSON they are numbers, not strings. The payment
+                  number, the rate and the term are figures too.
   --batch FILE    many loans, one a line: the five answers separated by tabs
                   (four fields: the year is empty, the current year); "-" reads
                   standard input; lines end with LF, CR LF or CR; a byte order

@@ -1,9 +1,11 @@
 #include "schedule/ScheduleWriters.h"
 
 #include "console/Cp437.h"
+#include "schedule/FigureValue.h"
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <string_view>
 
@@ -11,37 +13,124 @@ namespace amort {
 
 namespace {
 
-void appendUtf8(char32_t codePoint, std::string& out) {
-    if (codePoint < 0x80) {
-        out += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        out += static_cast<char>(0xC0 | (codePoint >> 6));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (codePoint >> 12));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+using FigureForm = WriterSetting::FigureForm;
+
+const Real percent = Real::exact(100);
+
+bool isPlainCode(char code) {
+    constexpr unsigned char firstPrintable = 0x20;
+    constexpr unsigned char deleteCode = 0x7F;
+    const auto byte = static_cast<unsigned char>(code);
+    return byte >= firstPrintable && byte < deleteCode;
+}
+
+bool isPlain(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), isPlainCode);
+}
+
+// A figure or a typed text without its leading blanks, as scripts want it.
+std::string_view trimmed(const Text& text) {
+    const std::string_view bytes = text.bytes();
+    return bytes.substr(std::min(bytes.find_first_not_of(' '), bytes.size()));
+}
+
+// A text of the program's codes as the screen shows it: plain ASCII as itself, every other code
+// as its glyph.
+void appendShown(std::string_view codes, std::string& out, LineEnds lineEnds) {
+    for (const char code : codes) {
+        if (isPlainCode(code) || (code == '\n' && lineEnds == LineEnds::keep)) {
+            out += code;
+        } else {
+            appendCp437Utf8(static_cast<std::uint8_t>(code), out);
+        }
     }
 }
 
-// A figure without its leading blanks, as scripts want it.
-std::string trimmed(const Text& figure) {
-    const std::string& bytes = figure.bytes();
-    const std::size_t first = bytes.find_first_not_of(' ');
-    return shownText(first == std::string::npos ? std::string_view{}
-                                                : std::string_view(bytes).substr(first));
+// UTF-8 with no control character: a loan id in that form is echoed as it is; any other id is
+// shown code by code, like the typed answers, so that the output stays clean UTF-8.
+bool isCleanUtf8(std::string_view text) {
+    constexpr unsigned char deleteCode = 0x7F;
+    constexpr unsigned char firstC1Lead = 0xC2;
+    constexpr unsigned char lastC1Second = 0x9F;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            if (lead < 0x20 || lead == deleteCode) {
+                return false;
+            }
+            ++i;
+            continue;
+        }
+        // The second byte's range depends on the lead: no overlong forms, no surrogates, nothing
+        // beyond U+10FFFF.
+        std::size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (i + length > text.size()) {
+            return false;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) {
+                return false;
+            }
+        }
+        if (lead == firstC1Lead && static_cast<unsigned char>(text[i + 1]) <= lastC1Second) {
+            return false; // U+0080..U+009F, the second set of control characters
+        }
+        i += length;
+    }
+    return true;
 }
 
-// The row's texts without leading blanks, in the order of the CSV header after `loan`.
-std::array<std::string, 7> rowFields(const ScheduleRow& row) {
-    const RowFigures figures = rowFigures(row);
-    return {trimmed(figures.number),       trimmed(row.monthName),     trimmed(row.yearText),
-            trimmed(figures.interest),     trimmed(figures.principal), trimmed(figures.balance),
-            trimmed(figures.totalInterest)};
+void appendShownId(std::string_view id, std::string& out) {
+    if (isCleanUtf8(id)) {
+        out += id;
+    } else {
+        appendShown(id, out, LineEnds::asGlyphs);
+    }
 }
 
-constexpr std::array<std::string_view, 7> rowKeys = {
-    "number", "month", "year", "interest", "principal", "balance", "total_interest"};
+// How one loan's figures are written: the listing's characters without their leading blanks, or
+// the value behind them.
+enum class FigureKind { amount, rowNumber, free };
+
+class FigureWriter {
+public:
+    explicit FigureWriter(FigureForm form) : form_(form) {}
+
+    bool asValues() const { return form_ == FigureForm::value; }
+
+    // The figure of `x` without quotes; `shown` is the summary's own text of a free figure.
+    void append(Real x, FigureKind kind, std::string& out, const Text* shown = nullptr) const {
+        if (asValues()) {
+            std::array<char, figureValueCapacity> value{};
+            out.append(value.data(), figureValueInto(x, value.data()));
+        } else if (kind == FigureKind::amount) {
+            out += amountFigure(x).trimmed();
+        } else if (kind == FigureKind::rowNumber) {
+            out += rowNumberFigure(x).trimmed();
+        } else {
+            out += trimmed(*shown);
+        }
+    }
+
+private:
+    FigureForm form_;
+};
 
 // The detail that goes with an error: which answer, how many beeps, which step, how many fields.
 struct ErrorDetail {
@@ -72,19 +161,21 @@ class TableWriter : public ScheduleWriter {
 public:
     explicit TableWriter(const WriterSetting& setting) : setting_(setting) {}
 
-    void writeLoan(const LoanOutcome& loan, RecordBuffer& record) const override {
+    void writeLoan(LoanOutcome& loan, RecordBuffer& record) const override {
         std::string& out = record.text;
         if (setting_.batch) {
             out += "loan " + std::to_string(loan.number) + "\n";
         }
         if (loan.summary) {
-            out += shownText(summaryLines(loan.terms, *loan.payment), LineEnds::keep);
-            out += "\n" + shownText(headingLine(), LineEnds::keep) + "\n";
+            appendShownSummaryLines(loan.terms, *loan.payment, out);
+            out += '\n';
+            appendShownHeadingLine(out);
+            out += '\n';
         }
-        for (const ScheduleRow& row : loan.rows) {
-            out += shownText(rowLine(row), LineEnds::keep);
+        forEachRow(loan, [&](const ScheduleRow& row) {
+            appendShownRowLine(row, out);
             record.rowDone();
-        }
+        });
         if (loan.error) {
             out += describeError(*loan.error) + "\n";
         }
@@ -96,6 +187,12 @@ public:
 private:
     WriterSetting setting_;
 };
+
+// A spreadsheet runs a cell that begins with one of these as a formula.
+bool opensFormula(std::string_view cell) {
+    constexpr std::string_view formulaStarts = "=+-@\t\r";
+    return !cell.empty() && formulaStarts.find(cell.front()) != std::string_view::npos;
+}
 
 // A field quoted when it holds a comma, a quote or a line end (doubling the quotes inside).
 void appendCsvField(std::string_view field, std::string& out) {
@@ -113,28 +210,70 @@ void appendCsvField(std::string_view field, std::string& out) {
     out += '"';
 }
 
+// A cell of typed text (month, year, id), already in its shown form: a leading apostrophe keeps
+// a spreadsheet from taking it for a formula.
+void appendCsvTextCell(std::string_view shown, std::string& out) {
+    if (!opensFormula(shown)) {
+        appendCsvField(shown, out);
+        return;
+    }
+    std::string guarded = "'";
+    guarded += shown;
+    appendCsvField(guarded, out);
+}
+
+// The program's codes of a typed text as a cell: plain text that needs neither quotes nor the
+// guard goes straight in.
+void appendCsvCodes(std::string_view codes, std::string& out) {
+    if (isPlain(codes) && codes.find_first_of(",\"") == std::string_view::npos &&
+        !opensFormula(codes)) {
+        out += codes;
+        return;
+    }
+    std::string shown;
+    appendShown(codes, shown, LineEnds::asGlyphs);
+    appendCsvTextCell(shown, out);
+}
+
 class CsvWriter : public ScheduleWriter {
 public:
+    explicit CsvWriter(const WriterSetting& setting)
+        : figures_(setting.figures), withIds_(setting.withIds) {}
+
     std::string header() const override {
-        return "loan,number,month,year,interest,principal,balance,total_interest\n";
+        return std::string(withIds_ ? "id," : "") +
+               "loan,number,month,year,interest,principal,balance,total_interest\n";
     }
 
-    void writeLoan(const LoanOutcome& loan, RecordBuffer& record) const override {
+    void writeLoan(LoanOutcome& loan, RecordBuffer& record) const override {
         std::string& out = record.text;
-        const std::string number = std::to_string(loan.number);
-        for (const ScheduleRow& row : loan.rows) {
-            out += number;
-            for (const std::string& field : rowFields(row)) {
+        // What every line of the loan starts with.
+        std::string lead;
+        if (withIds_) {
+            appendCsvTextCell(shownId(loan.id), lead);
+            lead += ',';
+        }
+        lead += std::to_string(loan.number);
+        forEachRow(loan, [&](const ScheduleRow& row) {
+            out += lead;
+            out += ',';
+            figures_.append(row.paymentNumber, FigureKind::rowNumber, out);
+            out += ',';
+            appendCsvCodes(trimmed(row.monthName), out);
+            out += ',';
+            appendCsvCodes(trimmed(row.yearText), out);
+            for (const Real amount :
+                 {row.interest, row.principal, row.balance, row.totalInterest}) {
                 out += ',';
-                appendCsvField(field, out);
+                figures_.append(amount, FigureKind::amount, out);
             }
             out += '\n';
             record.rowDone();
-        }
+        });
         if (loan.error) {
             // "error" stands where a row has its payment number, which is never a word.
             const ErrorDetail detail = errorDetail(*loan.error);
-            out += number + ",error,";
+            out += lead + ",error,";
             appendCsvField(errorText(*loan.error), out);
             out += ',';
             if (!detail.key.empty()) {
@@ -143,6 +282,10 @@ public:
             out += ",,,,\n";
         }
     }
+
+private:
+    FigureWriter figures_;
+    bool withIds_;
 };
 
 // The text is already its shown form: no control characters are left, only quotes and
@@ -161,23 +304,49 @@ void appendJsonString(std::string_view shown, std::string& out) {
     out += '"';
 }
 
-void appendJsonMember(std::string_view key, std::string_view value, std::string& out) {
+// The program's codes of a typed text as a JSON string: plain text without quotes or
+// backslashes goes straight in.
+void appendJsonCodes(std::string_view codes, std::string& out) {
+    if (isPlain(codes) && codes.find_first_of("\"\\") == std::string_view::npos) {
+        out += '"';
+        out += codes;
+        out += '"';
+        return;
+    }
+    std::string shown;
+    appendShown(codes, shown, LineEnds::asGlyphs);
+    appendJsonString(shown, out);
+}
+
+void appendJsonKey(std::string_view key, std::string& out) {
     out += ",\"";
     out += key;
     out += "\":";
+}
+
+void appendJsonMember(std::string_view key, std::string_view value, std::string& out) {
+    appendJsonKey(key, out);
     appendJsonString(value, out);
 }
 
 class JsonWriter : public ScheduleWriter {
 public:
-    void writeLoan(const LoanOutcome& loan, RecordBuffer& record) const override {
+    explicit JsonWriter(const WriterSetting& setting)
+        : figures_(setting.figures), withIds_(setting.withIds) {}
+
+    void writeLoan(LoanOutcome& loan, RecordBuffer& record) const override {
         std::string& out = record.text;
         out += "{\"loan\":" + std::to_string(loan.number);
+        if (withIds_) {
+            appendJsonMember("id", shownId(loan.id), out);
+        }
         if (loan.summary) {
-            appendJsonMember("amount", trimmed(loan.summary->amount), out);
-            appendJsonMember("rate", trimmed(loan.summary->rate), out);
-            appendJsonMember("term", trimmed(loan.summary->term), out);
-            appendJsonMember("payment", trimmed(loan.summary->payment), out);
+            const LoanTerms& terms = loan.terms;
+            const SummaryFigures& summary = *loan.summary;
+            appendFigure("amount", terms.amount, FigureKind::amount, out);
+            appendFigure("rate", percent * terms.annualRate, FigureKind::free, out, &summary.rate);
+            appendFigure("term", terms.termYears, FigureKind::free, out, &summary.term);
+            appendFigure("payment", loan.payment->monthlyPayment, FigureKind::amount, out);
             writeRows(loan, record);
         }
         if (loan.error) {
@@ -187,23 +356,48 @@ public:
     }
 
 private:
-    static void writeRows(const LoanOutcome& loan, RecordBuffer& record) {
+    // A figure as a string of its shown characters, or as a JSON number of its value.
+    void appendFigure(std::string_view key, Real x, FigureKind kind, std::string& out,
+                      const Text* shown = nullptr) const {
+        appendJsonKey(key, out);
+        const bool quoted = !figures_.asValues();
+        if (quoted) {
+            out += '"';
+        }
+        figures_.append(x, kind, out, shown);
+        if (quoted) {
+            out += '"';
+        }
+    }
+
+    void writeRows(LoanOutcome& loan, RecordBuffer& record) const {
         std::string& out = record.text;
         out += ",\"rows\":[";
         bool first = true;
-        for (const ScheduleRow& row : loan.rows) {
-            out += first ? "{" : ",{";
+        forEachRow(loan, [&](const ScheduleRow& row) {
+            out += first ? "{\"number\":" : ",{\"number\":";
             first = false;
-            const std::array<std::string, 7> fields = rowFields(row);
-            for (std::size_t i = 0; i < fields.size(); ++i) {
-                out += i == 0 ? "\"" : ",\"";
-                out += rowKeys[i];
-                out += "\":";
-                appendJsonString(fields[i], out);
+            // The number's key comes with the brace: appendFigure adds the comma and key of
+            // the others.
+            const bool quoted = !figures_.asValues();
+            if (quoted) {
+                out += '"';
             }
+            figures_.append(row.paymentNumber, FigureKind::rowNumber, out);
+            if (quoted) {
+                out += '"';
+            }
+            appendJsonKey("month", out);
+            appendJsonCodes(trimmed(row.monthName), out);
+            appendJsonKey("year", out);
+            appendJsonCodes(trimmed(row.yearText), out);
+            appendFigure("interest", row.interest, FigureKind::amount, out);
+            appendFigure("principal", row.principal, FigureKind::amount, out);
+            appendFigure("balance", row.balance, FigureKind::amount, out);
+            appendFigure("total_interest", row.totalInterest, FigureKind::amount, out);
             out += '}';
             record.rowDone();
-        }
+        });
         out += ']';
     }
 
@@ -214,11 +408,15 @@ private:
             return;
         }
         if (detail.isNumber) {
-            out += ",\"" + std::string(detail.key) + "\":" + detail.value;
+            appendJsonKey(detail.key, out);
+            out += detail.value;
         } else {
             appendJsonMember(detail.key, detail.value, out);
         }
     }
+
+    FigureWriter figures_;
+    bool withIds_;
 };
 
 } // namespace
@@ -251,20 +449,14 @@ std::string describeError(const LoanError& error) {
 }
 
 std::string shownText(std::string_view bytes, LineEnds lineEnds) {
-    const auto isPlain = [lineEnds](char code) {
-        const auto byte = static_cast<unsigned char>(code);
-        return (byte >= 0x20 && byte < 0x7F) || (code == '\n' && lineEnds == LineEnds::keep);
-    };
-    // Figures and month names are plain ASCII: only a typed year can hold anything else.
-    const auto* firstOther = std::find_if_not(bytes.begin(), bytes.end(), isPlain);
-    std::string shown(bytes.begin(), firstOther);
-    for (const auto* code = firstOther; code != bytes.end(); ++code) {
-        if (isPlain(*code)) {
-            shown += *code;
-        } else {
-            appendUtf8(cp437Glyph(static_cast<std::uint8_t>(*code)), shown);
-        }
-    }
+    std::string shown;
+    appendShown(bytes, shown, lineEnds);
+    return shown;
+}
+
+std::string shownId(std::string_view id) {
+    std::string shown;
+    appendShownId(id, shown);
     return shown;
 }
 
@@ -276,12 +468,12 @@ std::unique_ptr<ScheduleWriter> makeTableWriter(const WriterSetting& setting) {
     return std::make_unique<TableWriter>(setting);
 }
 
-std::unique_ptr<ScheduleWriter> makeCsvWriter(const WriterSetting& /*setting*/) {
-    return std::make_unique<CsvWriter>();
+std::unique_ptr<ScheduleWriter> makeCsvWriter(const WriterSetting& setting) {
+    return std::make_unique<CsvWriter>(setting);
 }
 
-std::unique_ptr<ScheduleWriter> makeJsonWriter(const WriterSetting& /*setting*/) {
-    return std::make_unique<JsonWriter>();
+std::unique_ptr<ScheduleWriter> makeJsonWriter(const WriterSetting& setting) {
+    return std::make_unique<JsonWriter>(setting);
 }
 
 } // namespace amort

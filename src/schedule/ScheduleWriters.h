@@ -9,13 +9,14 @@
 namespace amort {
 
 // One output format of amort-schedule: what it writes before the first loan, and the record of
-// each loan, appended to `out` row by row. Writers keep no state between loans, so that loans can
-// be formatted on several threads at once.
+// each loan, appended to `out` row by row as the engine makes the rows (forEachRow), so that a
+// fatal error of a row becomes the loan's error, after the rows before it. Writers keep no state
+// between loans, so that loans can be formatted on several threads at once.
 class ScheduleWriter {
 public:
     virtual ~ScheduleWriter() = default;
     virtual std::string header() const { return {}; }
-    virtual void writeLoan(const LoanOutcome& loan, RecordBuffer& out) const = 0;
+    virtual void writeLoan(LoanOutcome& loan, RecordBuffer& out) const = 0;
 };
 
 struct WriterSetting {
@@ -29,8 +30,8 @@ struct WriterSetting {
 
 // The summary lines, the headings and the rows as the screen shows them.
 std::unique_ptr<ScheduleWriter> makeTableWriter(const WriterSetting& setting);
-// loan,number,month,year,interest,principal,balance,total_interest; figures without their
-// leading blanks.
+// loan,number,month,year,interest,principal,balance,total_interest (with ids, id first);
+// figures without their leading blanks, or their values.
 std::unique_ptr<ScheduleWriter> makeCsvWriter(const WriterSetting& setting);
 // One JSON object per loan and line.
 std::unique_ptr<ScheduleWriter> makeJsonWriter(const WriterSetting& setting);
@@ -46,5 +47,8 @@ std::string describeProblem(const LoanError& error);
 enum class LineEnds { asGlyphs, keep };
 std::string shownText(const Text& text, LineEnds lineEnds = LineEnds::asGlyphs);
 std::string shownText(std::string_view bytes, LineEnds lineEnds = LineEnds::asGlyphs);
+// A loan's id as the records carry it: UTF-8 without control characters as it is, anything else
+// shown code by code as above, so that a record is always clean UTF-8.
+std::string shownId(std::string_view id);
 
 } // namespace amort

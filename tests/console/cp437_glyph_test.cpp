@@ -1,6 +1,7 @@
 #include "console/Cp437.h"
 
 #include <clocale>
+#include <cuchar>
 #include <cwctype>
 #include <gtest/gtest.h>
 #include <set>
@@ -66,6 +67,22 @@ TEST(Cp437ToUtf8, EncodesBoxAndControlGlyphsWithoutControlBytes) {
     EXPECT_EQ(cp437ToUtf8("\xc9\xcd\xbb"), "\u2554\u2550\u2557");
     EXPECT_EQ(cp437ToUtf8(std::string_view("A\x01\x07\x1b\x00", 5)), "A\u263A\u2022\u2190 ");
     EXPECT_EQ(cp437ToUtf8("\x9c"), "\u00A3");
+}
+
+// The encoded table against the C library's own UTF-8 encoder, code by code.
+TEST(Cp437ToUtf8, EveryCodeEncodedAsTheCLibraryEncodesItsGlyph) {
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    for (int code = 0; code < 256; ++code) {
+        char expected[MB_LEN_MAX];
+        std::mbstate_t state{};
+        const std::size_t length =
+            std::c32rtomb(expected, cp437Glyph(static_cast<std::uint8_t>(code)), &state);
+        ASSERT_NE(length, static_cast<std::size_t>(-1)) << "code " << code;
+        std::string encoded;
+        appendCp437Utf8(static_cast<std::uint8_t>(code), encoded);
+        EXPECT_EQ(encoded, std::string(expected, length)) << "code " << code;
+    }
+    std::setlocale(LC_CTYPE, "C");
 }
 
 } // namespace

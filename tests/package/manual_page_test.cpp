@@ -54,9 +54,9 @@ const std::vector<PageContents> pages = {
       "amort-printout.txt", "/etc/papersize", "/sys/class/leds", "Device Unavailable",
       "Device Timeout", "Device Fault", "Out of Paper", "EXIT STATUS", "130", "EXAMPLES"}},
     {"amort-schedule.1",
-     {"--format", "table", "csv", "json", "printer", "pdf", "AMORT_PAPER", "--batch", "--input",
-      "--id", "--jobs", "--help", "--version", "?Redo from start", "invalid month",
-      "Division by zero in line 510", "EXIT STATUS", "EXAMPLES"}},
+     {"--format", "table", "csv", "json", "printer", "pdf", "AMORT_PAPER", "--figures value",
+      "--batch", "--input", "--id", "--jobs", "--help", "--version", "?Redo from start",
+      "invalid month", "Division by zero in line 510", "EXIT STATUS", "EXAMPLES"}},
 };
 
 TEST(ManualPages, RenderWithoutWarnings) {

@@ -99,6 +99,19 @@ ScheduleRow firstRowOfOneYear() {
     return row;
 }
 
+// The figures in place are the Text figures, character for character, for payment numbers of
+// every width (cut to their last four characters) and money figures of every form.
+TEST(FigureInPlace, EqualsTheTextFigures) {
+    for (const double value : {0.0, 1.0, 12.0, 360.0, 1000.0, 12345.0, 16777216.0, -5.0, 0.5,
+                               88.85, -78.85, 999999.99, 1498644.0, 1e30, -1e-20}) {
+        const Real x = realFromDouble(value);
+        EXPECT_EQ(rowNumberFigure(x).view(), rightAlign(numberToText(x), 4).bytes()) << value;
+        EXPECT_EQ(amountFigure(x).view(), formatAmount(x).bytes()) << value;
+    }
+    EXPECT_EQ(amountFigure(realFromDouble(5.5)).trimmed(), "5.50");
+    EXPECT_EQ(rowNumberFigure(realFromDouble(7)).trimmed(), "7");
+}
+
 struct ColumnCase {
     bool heading; // the heading line, else the row
     int first, last;

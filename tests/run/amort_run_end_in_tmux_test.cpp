@@ -1,17 +1,25 @@
 // The real program in a real terminal, ended every way there is: signals at line entry, the
 // break key at the Caps Lock wait. Each run must end with its status and its report, and leave the
 // terminal exactly as it found it (`stty -a` after the run equals `stty -a` before it).
+#include "console/FileDescriptor.h"
 #include "support/program_tmux_session.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace amort {
@@ -175,6 +183,289 @@ TEST_F(AmortRunEnd, CtrlCAtTheCapsLockWaitBreaksAtOnceAndTheWaitIdles) {
     EXPECT_NE(session.pane().find("*Break*"), std::string::npos) << session.pane();
     EXPECT_EQ(session.modesAfter(), session.modesBefore());
 }
+
+// A terminal that cannot position the cursor is refused before anything is drawn.
+TEST_F(AmortRunEnd, ATerminalWithoutCursorAddressingIsRefusedWithAClearMessage) {
+    const TmuxSession session(amort(), {"TERM=dumb"});
+    ASSERT_TRUE(session.started());
+    EXPECT_EQ(session.waitForExit(), 2);
+    EXPECT_EQ(session.errors(), "amort: cannot run on a terminal that cannot position the cursor "
+                                "(TERM=dumb); use a full-screen terminal such as xterm\n");
+    EXPECT_EQ(session.modesAfter(), session.modesBefore());
+}
+
+// The loan entry up to the printer question answered yes: 100000 at .10 over `years` years.
+void enterAPrintedLoan(const TmuxSession& session, const std::string& years) {
+    ASSERT_TRUE(session.waitFor(displayQuestion)) << session.pane();
+    session.answer("Y");
+    ASSERT_TRUE(session.waitFor("PRESS <ANY KEY> TO CONTINUE")) << session.pane();
+    session.press("Space");
+    const std::array<std::pair<const char*, std::string>, 6> answers = {{
+        {"ENTER AMOUNT OF LOAN ->", "100000"},
+        {"ENTER ANNUAL INTEREST RATE ->", ".10"},
+        {"ENTER TERM IN YEARS ->", years},
+        {"MONTH OF FIRST PAYMENT ->", "1"},
+        {"....OTHERWISE ENTER ALL 4 DIGITS OF YEAR", ""},
+        {"TRANSFER TO PRINTER (Y/N)", "Y"},
+    }};
+    for (const auto& [prompt, answer] : answers) {
+        ASSERT_TRUE(session.waitFor(prompt)) << prompt << "\n" << session.pane();
+        session.answer(answer);
+    }
+}
+
+// The far ends a printed loan meets.
+enum class Printer {
+    fifoReaderGone,  // a FIFO whose reader takes 100 bytes and goes away
+    fifoNoReader,    // a FIFO nobody opens
+    fifoStalled,     // a FIFO whose reader takes nothing
+    spoolerStalled,  // lp that never reads, with a day's time-out
+    spoolerQuickSet, // lp that reads everything, with a time-out set too short to be used
+    missingFolder,   // a file in a folder that is not there
+    deviceFull,      // /dev/full
+    sizeLimit,       // a file under ulimit -f
+    defaultFile,     // no setting and no spooler: ./amort-printout.txt
+};
+
+// What happens while the port waits, if anything: a signal, or a key.
+struct Interruption {
+    int signal = 0;
+    const char* key = nullptr;
+};
+
+struct PrinterCase {
+    const char* name;
+    Printer printer;
+    Interruption during;
+    int status;
+    const char* report; // on the screen; empty: none
+    const char* errors; // standard error after the run, after "amort: "; "{port}" is the port
+};
+
+void PrintTo(const PrinterCase& printerCase, std::ostream* out) {
+    *out << printerCase.name;
+}
+
+// Where a case's printer lives: a folder with the FIFO, the stand-ins for lp and lpstat (first on
+// PATH) and the reader's end of the FIFO.
+class PrinterScene {
+public:
+    PrinterScene() : folder_(privateFolder("printer")) {
+        writeScript("lpstat", "case \"$1\" in -d) echo 'system default destination: desk';; esac\n"
+                              "exit 0\n");
+    }
+    ~PrinterScene() {
+        if (fs::exists(folder_ / "lp.pid")) {
+            std::ifstream pid(folder_ / "lp.pid");
+            pid_t group = 0;
+            pid >> group;
+            if (group > 0) {
+                ::kill(-group, SIGKILL); // lp stand-ins run in a process group of their own
+            }
+        }
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+    PrinterScene(const PrinterScene&) = delete;
+    PrinterScene& operator=(const PrinterScene&) = delete;
+
+    void writeScript(const std::string& name, const std::string& body) const {
+        std::ofstream(folder_ / name) << "#!/bin/sh\n" << body;
+        fs::permissions(folder_ / name, fs::perms::owner_all);
+    }
+    std::string fifo() {
+        const fs::path path = folder_ / "fifo";
+        if (!fs::exists(path)) {
+            mkfifo(path.c_str(), 0600);
+        }
+        return path.string();
+    }
+    void openReader() { reader_.reset(::open(fifo().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)); }
+    // Waits until `bytes` have come, takes them and closes the FIFO.
+    void takeAndGo(std::size_t bytes) {
+        std::string got;
+        waitUntil(
+            [&] {
+                std::array<char, 4096> buffer{};
+                const ssize_t count = ::read(reader_.get(), buffer.data(),
+                                             std::min(buffer.size(), bytes - got.size()));
+                if (count > 0) {
+                    got.append(buffer.data(), static_cast<std::size_t>(count));
+                }
+                return got.size() >= bytes;
+            },
+            std::chrono::seconds(30), milliseconds(5));
+        reader_.reset();
+    }
+    std::size_t bytesWaiting() const {
+        int count = 0;
+        return ioctl(reader_.get(), FIONREAD, &count) == 0 ? static_cast<std::size_t>(count) : 0;
+    }
+    const fs::path& folder() const { return folder_; }
+    std::string path() const { return "PATH=" + folder_.string() + ":" + std::getenv("PATH"); }
+
+private:
+    fs::path folder_;
+    FileDescriptor reader_;
+};
+
+class PrinterFarEnd : public AmortRunEnd, public testing::WithParamInterface<PrinterCase> {
+protected:
+    // The settings of the case, and the program to run (a wrapper when a limit is set first).
+    std::vector<std::string> set(Printer printer) {
+        const std::string lpRecordsItself =
+            "echo $$ > '" + (scene_.folder() / "lp.pid").string() + "'\n";
+        switch (printer) {
+        case Printer::fifoReaderGone:
+        case Printer::fifoStalled:
+            scene_.openReader();
+            return {"AMORT_PRINTER=" + scene_.fifo(), "AMORT_PRINTER_TIMEOUT=1"};
+        case Printer::fifoNoReader:
+            return {"AMORT_PRINTER=" + scene_.fifo(), "AMORT_PRINTER_TIMEOUT=1"};
+        case Printer::spoolerStalled:
+            scene_.writeScript("lp", lpRecordsItself + "exec sleep 600\n");
+            return {"AMORT_PRINTER=lp:", "AMORT_PRINTER_TIMEOUT=86400", scene_.path()};
+        case Printer::spoolerQuickSet:
+            scene_.writeScript("lp", lpRecordsItself + "cat > '" +
+                                         (scene_.folder() / "job").string() + "'\n");
+            return {"AMORT_PRINTER=lp:", "AMORT_PRINTER_TIMEOUT=0.0001", scene_.path()};
+        case Printer::missingFolder:
+            return {"AMORT_PRINTER=" + (scene_.folder() / "missing" / "out.txt").string()};
+        case Printer::deviceFull:
+            return {"AMORT_PRINTER=/dev/full"};
+        case Printer::sizeLimit:
+            scene_.writeScript("limited", "ulimit -f 4\nexec '" + amort() + "'\n");
+            program_ = (scene_.folder() / "limited").string();
+            return {"AMORT_PRINTER=" + (scene_.folder() / "limited.txt").string()};
+        case Printer::defaultFile:
+            scene_.writeScript("lpstat", "exit 1\n");
+            return {scene_.path()};
+        }
+        return {};
+    }
+    // What the port said it printed to or why it failed: the port's name as the case has it.
+    std::string portName(Printer printer) const {
+        switch (printer) {
+        case Printer::fifoReaderGone:
+        case Printer::fifoNoReader:
+        case Printer::fifoStalled:
+            return (scene_.folder() / "fifo").string();
+        case Printer::spoolerStalled:
+        case Printer::spoolerQuickSet:
+            return "lp";
+        case Printer::missingFolder:
+            return (scene_.folder() / "missing" / "out.txt").string();
+        case Printer::deviceFull:
+            return "/dev/full";
+        case Printer::sizeLimit:
+            return (scene_.folder() / "limited.txt").string();
+        case Printer::defaultFile:
+            return "./amort-printout.txt";
+        }
+        return {};
+    }
+
+    PrinterScene scene_;
+    std::string program_ = amort();
+};
+
+TEST_P(PrinterFarEnd, EndsInOrderWithTheReportAndTheReasonAndTheTerminalAsItWas) {
+    const PrinterCase& printerCase = GetParam();
+    std::vector<std::string> settings = set(printerCase.printer);
+    settings.emplace_back("AMORT_CAPS_LOCK=on");
+    const TmuxSession session(program_, settings);
+    ASSERT_TRUE(session.started());
+    // A hundred years: more than a FIFO or a pipe holds, so a reader that takes nothing stalls.
+    enterAPrintedLoan(session, "100");
+    if (printerCase.printer == Printer::fifoReaderGone) {
+        scene_.takeAndGo(100);
+    }
+    if (printerCase.during.signal != 0 || printerCase.during.key != nullptr) {
+        // The port is stuck: the spooler takes nothing and has a day to do it.
+        std::this_thread::sleep_for(milliseconds(500));
+        ASSERT_EQ(session.pane().find(TmuxSession::exitMarker), std::string::npos)
+            << session.pane();
+        if (printerCase.during.signal != 0) {
+            ASSERT_EQ(kill(session.programPid(), printerCase.during.signal), 0);
+        } else {
+            session.press(printerCase.during.key);
+        }
+    }
+    if (printerCase.status == 0 && printerCase.during.signal == 0) {
+        ASSERT_TRUE(session.waitFor("DO YOU WANT ANOTHER LOAN ? (Y/N)")) << session.pane();
+        session.answer("N");
+    }
+    const auto waitStarted = std::chrono::steady_clock::now();
+    const std::optional<int> status = session.waitForExit(milliseconds(10000));
+    ASSERT_TRUE(status.has_value()) << session.pane();
+    EXPECT_LT(std::chrono::steady_clock::now() - waitStarted, std::chrono::seconds(5));
+    EXPECT_EQ(*status, printerCase.status);
+    if (std::string(printerCase.report).empty()) {
+        EXPECT_EQ(session.pane().find(" in line "), std::string::npos) << session.pane();
+    } else {
+        EXPECT_NE(session.pane().find(printerCase.report), std::string::npos) << session.pane();
+    }
+    std::string expectedErrors = printerCase.errors;
+    if (const auto port = expectedErrors.find("{port}"); port != std::string::npos) {
+        expectedErrors.replace(port, std::string("{port}").size(), portName(printerCase.printer));
+    }
+    EXPECT_EQ(session.errors(), expectedErrors.empty() ? "" : "amort: " + expectedErrors + "\n");
+    expectTerminalGivenBack(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Printers, PrinterFarEnd,
+    testing::Values(
+        PrinterCase{"FifoReaderGone",
+                    Printer::fifoReaderGone,
+                    {},
+                    1,
+                    "Device Fault in line ",
+                    "{port}: the reader went away"},
+        PrinterCase{"FifoWithoutReader",
+                    Printer::fifoNoReader,
+                    {},
+                    1,
+                    "Device Timeout in line 470",
+                    "{port}: no reader came within 1 second"},
+        PrinterCase{"FifoReaderStalls",
+                    Printer::fifoStalled,
+                    {},
+                    1,
+                    "Device Timeout in line ",
+                    "{port}: took no data for 1 second"},
+        PrinterCase{
+            "StalledSpoolerSigterm", Printer::spoolerStalled, {.signal = SIGTERM}, 0, "", ""},
+        PrinterCase{"StalledSpoolerSighup", Printer::spoolerStalled, {.signal = SIGHUP}, 0, "", ""},
+        PrinterCase{
+            "StalledSpoolerCtrlC", Printer::spoolerStalled, {.key = "C-c"}, 130, "*Break*", ""},
+        PrinterCase{"TooShortATimeoutIsNotUsed",
+                    Printer::spoolerQuickSet,
+                    {},
+                    0,
+                    "",
+                    "AMORT_PRINTER_TIMEOUT=0.0001 is outside 0.1 to 86400 seconds: 30 seconds "
+                    "were used"},
+        PrinterCase{"MissingFolder",
+                    Printer::missingFolder,
+                    {},
+                    1,
+                    "Device Fault in line 470",
+                    "{port}: No such file or directory"},
+        PrinterCase{"DeviceFull",
+                    Printer::deviceFull,
+                    {},
+                    1,
+                    "Out of Paper in line 470",
+                    "{port}: No space left on device"},
+        PrinterCase{"FileSizeLimit",
+                    Printer::sizeLimit,
+                    {},
+                    1,
+                    "Out of Paper in line ",
+                    "{port}: File too large"},
+        PrinterCase{"DefaultFileIsNamed", Printer::defaultFile, {}, 0, "", "printed to {port}"}),
+    [](const testing::TestParamInfo<PrinterCase>& test) { return std::string(test.param.name); });
 
 } // namespace
 } // namespace amort

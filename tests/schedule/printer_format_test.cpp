@@ -47,7 +47,7 @@ protected:
         return port.bytes();
     }
     static std::string writtenByTheFormat(const PrintedCase& loan) {
-        const LoanOutcome outcome =
+        LoanOutcome outcome =
             computeLoan({loan.amount, loan.rate, loan.term, loan.month, "1986", ""}, "04-07-1986");
         RecordBuffer out;
         makePrinterWriter({})->writeLoan(outcome, out);
@@ -72,8 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Loans, PrinterFormat,
 
 TEST(PrinterFormatErrors, AnEntryThatNeverReachesThePrinterQuestionGivesNoBytes) {
     for (const char* month : {"13", "jan", ""}) {
-        const LoanOutcome outcome =
-            computeLoan({"1000", ".12", "1", month, "1986", ""}, "04-07-1986");
+        LoanOutcome outcome = computeLoan({"1000", ".12", "1", month, "1986", ""}, "04-07-1986");
         ASSERT_TRUE(outcome.error.has_value());
         RecordBuffer out;
         makePrinterWriter({})->writeLoan(outcome, out);

@@ -1,6 +1,7 @@
 #pragma once
 
-// What the end-to-end tests share: running a program from an argument vector, and a private tmux
+// What the end-to-end tests share (a test target that includes this links amort_console_printers,
+// the owner of child processes): running a program from an argument vector, and a private tmux
 // server (its own socket, in a temporary folder of its own, so that nothing else running is
 // touched) with one session whose pane is typed into and read back as text. The server is
 // killed, and its socket and folder removed, when its object goes: also when a test fails.

@@ -13,14 +13,13 @@ using std::chrono::seconds;
 
 // A key wait at least this long after the script has run out can only hang.
 constexpr Terminal::Micros hopelessKeyWait = seconds(1);
-constexpr Terminal::Micros defaultIdleLimit = seconds(60);
+// How much virtual time polls may idle after the script has run out before ScriptExhausted.
+constexpr Terminal::Micros idleLimit = seconds(60);
 constexpr int hopelessCapsReadLimit = 10000;
 // Polls that do not wait at all add no idle time, so they are counted instead.
 constexpr long hopelessEmptyPollLimit = 1000000;
 
 } // namespace
-
-HeadlessTerminal::HeadlessTerminal() : idleLimit_(defaultIdleLimit) {}
 
 HeadlessTerminal& HeadlessTerminal::add(Event event) {
     script_.push_back(event);
@@ -152,7 +151,7 @@ void HeadlessTerminal::idleAfterScript(Micros timeout) {
     }
     idle_ += timeout;
     ++emptyPolls_;
-    if (timeout >= hopelessKeyWait || idle_ > idleLimit_ || emptyPolls_ > hopelessEmptyPollLimit) {
+    if (timeout >= hopelessKeyWait || idle_ > idleLimit || emptyPolls_ > hopelessEmptyPollLimit) {
         throw ScriptExhausted("the program waits for a key, but the script of keys has run out");
     }
 }

@@ -36,8 +36,6 @@ struct ToneRecord {
 // timeout, waitUntil jumps to the time). Everything the program shows or sounds is kept.
 class HeadlessTerminal : public Terminal {
 public:
-    HeadlessTerminal();
-
     // The script, played in the order given.
     HeadlessTerminal& pressKey(Key key);
     HeadlessTerminal& typeText(std::string_view text); // one ordinary key per byte
@@ -54,8 +52,6 @@ public:
     void breakAt(Micros time);
     void setToday(CivilDate date) { today_ = date; }
     void setCapsLockNow(bool on) { capsLock_ = on; }
-    // How much virtual time polls may idle after the script has run out before ScriptExhausted.
-    void setIdleLimit(Micros limit) { idleLimit_ = limit; }
 
     // What the program showed.
     const TextScreen& screen() const { return shown_; }
@@ -97,7 +93,6 @@ private:
     std::vector<Micros> breakTimes_;
     Micros now_{0};
     Micros idle_{0};
-    Micros idleLimit_;
     long emptyPolls_ = 0;
     int hopelessCapsReads_ = 0;
     bool capsLock_ = true;

@@ -87,7 +87,14 @@ PortStatus SpoolerPrinterPort::send(std::uint8_t byte) {
             return started;
         }
     }
-    const PortStatus status = writeByte(byte);
+    PortStatus status = PortStatus::taken;
+    try {
+        status = writeByte(byte);
+    } catch (...) {
+        // The run ends while lp takes no data: its job is not waited for either.
+        jobAbandoned_ = true;
+        throw;
+    }
     if (status != PortStatus::taken && jobFault_ == PortStatus::taken) {
         jobFault_ = status;
     }
@@ -121,11 +128,12 @@ PortStatus SpoolerPrinterPort::finishJob() {
         return PortStatus::taken;
     }
     job_.closePipe();
-    // After a fault the job is not waited for: the fault was reported at its byte, and a spooler
-    // that stopped taking data would only hold up the end of the run. A spooler still busy after
+    // After a fault or a wait cut short by the run's end the job is not waited for: the fault was
+    // reported at its byte, and a spooler that stopped taking data would only hold up the end of
+    // the run. A spooler still busy after
     // its exit wait is left to finish by itself as well.
     const PortStatus earlierFault = std::exchange(jobFault_, PortStatus::taken);
-    if (earlierFault != PortStatus::taken) {
+    if (std::exchange(jobAbandoned_, false) || earlierFault != PortStatus::taken) {
         if (!job_.waitForExit(std::chrono::milliseconds(0))) {
             job_.release();
         }

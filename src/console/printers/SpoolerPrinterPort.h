@@ -55,6 +55,7 @@ private:
     SpoolerSettings settings_;
     ChildProcess job_;
     PortStatus jobFault_ = PortStatus::taken; // the first fault of the job in progress
+    bool jobAbandoned_ = false;               // the run ended while the job's lp took no data
     std::string faultReason_;
 };
 

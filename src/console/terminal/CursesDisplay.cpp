@@ -26,8 +26,12 @@ namespace {
 
 constexpr const char* ENLARGE_REQUEST =
     "Please enlarge this terminal to at least 80 columns and 24 rows.";
-constexpr const char* NO_TERMINAL = "amort needs a terminal: standard input and output must be one";
-constexpr const char* UNKNOWN_TERMINAL = "amort cannot use this terminal (is TERM set?)";
+// Each is written after the program's name: "amort: ...".
+constexpr const char* NO_TERMINAL = "needs a terminal: standard input and output must be one";
+constexpr const char* UNKNOWN_TERMINAL = "cannot use this terminal (is TERM set?)";
+constexpr const char* NO_CURSOR_ADDRESSING =
+    "cannot run on a terminal that cannot position the cursor (TERM=%s); use a full-screen "
+    "terminal such as xterm";
 
 enum CursorVisibility { hidden = 0, normal = 1, veryVisible = 2, unknown = -1 };
 
@@ -114,6 +118,19 @@ std::string leaveSequence() {
     return capability("cnorm") + capability("sgr0") + capability("rmcup");
 }
 
+// A terminal that cannot move the cursor (TERM=dumb, a hardcopy terminal) would get every prompt
+// on the wrong row. Nothing has been drawn yet.
+bool positionsTheCursor() {
+    return !capability("cup").empty() && tigetflag("hc") <= 0;
+}
+
+std::string noCursorAddressingMessage() {
+    const char* term = std::getenv("TERM");
+    std::string message(NO_CURSOR_ADDRESSING);
+    message.replace(message.find("%s"), 2, term == nullptr ? "" : term);
+    return message;
+}
+
 // Whether full-screen mode has a screen of its own, which disappears with it at the end.
 bool hasAlternateScreen() {
     return !capability("smcup").empty();
@@ -163,6 +180,11 @@ CursesDisplay::CursesDisplay() : curses_(std::make_unique<Curses>()) {
     curses_->screen = newterm(nullptr, stdout, stdin);
     if (curses_->screen == nullptr) {
         throw std::runtime_error(UNKNOWN_TERMINAL);
+    }
+    if (!positionsTheCursor()) {
+        endwin();
+        delscreen(curses_->screen);
+        throw std::runtime_error(noCursorAddressingMessage());
     }
     if (haveModes) {
         TerminalSignals::armCrashRestore(STDIN_FILENO, modesBefore, STDOUT_FILENO, leaveSequence());
@@ -280,7 +302,10 @@ void CursesDisplay::showEnlargeRequest() {
     werase(stdscr);
     curs_set(hidden);
     curses_->cursor = hidden;
-    mvwaddstr(stdscr, 0, 0, ENLARGE_REQUEST);
+    int row = 0;
+    for (const std::string& line : wrapAtWords(ENLARGE_REQUEST, COLS)) {
+        mvwaddstr(stdscr, row++, 0, line.c_str());
+    }
 }
 
 void CursesDisplay::update() {

@@ -9,8 +9,6 @@ namespace amort {
 
 namespace {
 
-constexpr char ESC = static_cast<char>(keyCodes::esc);
-
 // The scan codes of one key in its plain, Shift, Ctrl and Alt forms (Shift changes nothing for
 // the cursor keys on the PC).
 struct ScanCodes {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace amort {
 
 // Where the 25 x 80 screen goes on a terminal of a given size. Larger: centred, with the border
@@ -17,5 +21,9 @@ ScreenLayout layoutFor(int terminalRows, int terminalColumns);
 
 // Whether screen position (row, column) is on the terminal under `layout`.
 bool isShown(const ScreenLayout& layout, int row, int column);
+
+// `text` as lines of at most `width` characters, broken at blanks; a word longer than a line is
+// broken where the line ends.
+std::vector<std::string> wrapAtWords(std::string_view text, int width);
 
 } // namespace amort

@@ -3,9 +3,31 @@
 #include "console/terminal/TerminalLayout.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace amort {
 namespace {
+
+TEST(TerminalLayout, TheEnlargeRequestWrapsAtBlanks) {
+    struct Case {
+        const char* text;
+        int width;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"Please enlarge this terminal", 80, {"Please enlarge this terminal"}},
+        {"Please enlarge this terminal", 14, {"Please enlarge", "this terminal"}},
+        {"Please enlarge this terminal", 15, {"Please enlarge", "this terminal"}},
+        {"Please enlarge this terminal", 13, {"Please", "enlarge this", "terminal"}},
+        {"at least 80x24", 4, {"at", "leas", "t", "80x2", "4"}},
+        {"one", 3, {"one"}},
+        {"", 10, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(wrapAtWords(c.text, c.width), c.lines) << c.text << " at " << c.width;
+    }
+}
 
 TEST(TerminalLayout, PlacesTheScreenByTerminalSize) {
     struct Case {

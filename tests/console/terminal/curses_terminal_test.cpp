@@ -352,6 +352,9 @@ TEST_F(RealTerminal, TooSmallATerminalAsksToBeEnlargedUntilResized) {
     onPane("resize-window", {"-x", "60", "-y", "20"});
     ASSERT_TRUE(waitFor([&] { return plainPane().find("Please enlarge") != std::string::npos; }))
         << plainPane();
+    // Broken between words, not inside one.
+    EXPECT_EQ(paneRow(0), "Please enlarge this terminal to at least 80 columns and 24");
+    EXPECT_EQ(paneRow(1), "rows.");
     // What changes meanwhile is shown once the screen is back.
     sendKeys({"a"});
     onPane("resize-window", {"-x", "80", "-y", "24"});
