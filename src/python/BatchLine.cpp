@@ -2,17 +2,44 @@
 
 #include "schedule/BatchInput.h"
 
+#include <algorithm>
+
 namespace amort {
+
+namespace {
+
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
+// The lines the program's line reader passes over.
+bool holdsNoLoan(std::string_view line) {
+    return line.starts_with('#') || std::all_of(line.begin(), line.end(), [](char code) {
+               return code == ' ' || code == '\t';
+           });
+}
+
+} // namespace
 
 // The program's own reading of a line, so that the module's records are the program's, field
 // counts and ids of broken lines included.
-LoanOutcome computeBatchLoan(std::string_view line, bool withIds, const Text& todayText,
-                             long number) {
+std::optional<LoanOutcome> computeBatchLoan(std::string_view line, bool withIds,
+                                            const Text& todayText, long number) {
+    if (line.ends_with('\n')) {
+        line.remove_suffix(1);
+    }
     if (line.ends_with('\r')) {
         line.remove_suffix(1);
     }
-    const LineInfo info{number, false};
-    return loanOfLine(line, info, tabLayout(withIds), todayText);
+    if (number == 1 && line.starts_with(byteOrderMark)) {
+        line.remove_prefix(byteOrderMark.size());
+    }
+    if (holdsNoLoan(line)) {
+        return std::nullopt;
+    }
+    const BatchLayout layout = tabLayout(withIds);
+    // The reader keeps no more of a line than the longest a loan can need, and marks it cut.
+    const std::size_t longest = layout.longestLine();
+    const LineInfo info{number, line.size() > longest};
+    return loanOfLine(line.substr(0, longest), info, layout, todayText);
 }
 
 } // namespace amort

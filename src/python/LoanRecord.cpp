@@ -60,7 +60,6 @@ RecordError recordError(const LoanError& error) {
 LoanRecord makeLoanRecord(LoanOutcome& outcome) {
     LoanRecord record;
     record.number = outcome.number;
-    record.id = outcome.id;
     if (outcome.summary) {
         record.summary = recordSummary(outcome);
     }

@@ -41,7 +41,6 @@ struct RecordError {
 // than copying it: the threads of a batch do the rest.
 struct LoanRecord {
     long number = 1;
-    std::string id;
     std::optional<RecordSummary> summary;
     std::vector<RecordRow> rows;
     std::optional<RecordError> error;

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 #include <string>
@@ -84,7 +85,7 @@ py::object errorTuple(const std::optional<RecordError>& error) {
                           error->field, error->beeps, error->step, error->fields);
 }
 
-// (number, id, summary or None, rows, error or None); summary is (texts, values).
+// (number, summary or None, rows, error or None); summary is (texts, values).
 py::tuple recordTuple(const LoanRecord& record) {
     py::object summary = py::none();
     if (record.summary) {
@@ -94,8 +95,7 @@ py::tuple recordTuple(const LoanRecord& record) {
     for (std::size_t i = 0; i < record.rows.size(); ++i) {
         rows[i] = rowTuple(record.rows[i]);
     }
-    return py::make_tuple(record.number, shownId(record.id), summary, rows,
-                          errorTuple(record.error));
+    return py::make_tuple(record.number, summary, rows, errorTuple(record.error));
 }
 
 py::tuple computeOne(const std::string& amount, const std::string& rate, const std::string& term,
@@ -127,13 +127,13 @@ public:
         startChunk(lines_.size(), firstNumber);
     }
 
-    // Each answer is (id, amount, rate, term, month, year).
-    void startAnswers(const std::vector<std::array<std::string, 6>>& answers, long firstNumber) {
+    // Each answer is (amount, rate, term, month, year).
+    void startAnswers(const std::vector<std::array<std::string, 5>>& answers, long firstNumber) {
         lines_.clear();
         answers_.clear();
         answers_.reserve(answers.size());
-        for (const std::array<std::string, 6>& loan : answers) {
-            answers_.push_back({loan[1], loan[2], loan[3], loan[4], loan[5], loan[0]});
+        for (const std::array<std::string, 5>& loan : answers) {
+            answers_.push_back({loan[0], loan[1], loan[2], loan[3], loan[4], {}});
         }
         startChunk(answers_.size(), firstNumber);
     }
@@ -153,6 +153,7 @@ public:
 
 private:
     struct Result {
+        bool isLoan = false;
         RecordBuffer json;
         LoanRecord record;
     };
@@ -172,27 +173,30 @@ private:
     }
 
     void compute(std::size_t item, long number) {
-        LoanOutcome outcome = lines_.empty()
-                                  ? computeLoan(answers_[item], today_, number)
-                                  : computeBatchLoan(lines_[item], withIds_, today_, number);
+        std::optional<LoanOutcome> outcome =
+            lines_.empty() ? computeLoan(answers_[item], today_, number)
+                           : computeBatchLoan(lines_[item], withIds_, today_, number);
         Result& result = results_[item];
+        result.isLoan = outcome.has_value();
+        if (!outcome) {
+            return;
+        }
         if (asJson_) {
-            json_->writeLoan(outcome, result.json);
-            result.record.id = outcome.id;
+            json_->writeLoan(*outcome, result.json);
         } else {
-            result.record = makeLoanRecord(outcome);
+            result.record = makeLoanRecord(*outcome);
         }
     }
 
+    // None for a line that holds no loan.
     py::object resultObject(const Result& result) const {
+        if (!result.isLoan) {
+            return py::none();
+        }
         if (!asJson_) {
             return recordTuple(result.record);
         }
-        py::str json(result.json.text);
-        if (withIds_) {
-            return py::make_tuple(shownId(result.record.id), json);
-        }
-        return json;
+        return py::str(result.json.text);
     }
 
     bool withIds_;
@@ -215,7 +219,7 @@ PYBIND11_MODULE(_core, module) {
     module.attr("version") = amort::programVersion;
     module.def("compute", &amort::computeOne, py::arg("amount"), py::arg("rate"), py::arg("term"),
                py::arg("month"), py::arg("year"),
-               "One loan from its five answers: (number, id, summary, rows, error).");
+               "One loan from its five answers: (number, summary, rows, error).");
     py::class_<BatchRun>(module, "BatchRun")
         .def(py::init<int, bool, bool>(), py::arg("threads"), py::arg("ids"), py::arg("json"))
         .def_property_readonly("threads", &BatchRun::threads)

@@ -55,6 +55,7 @@ TEST(ChunkRunner, EndsWithAChunkNobodyWaitedFor) {
 TEST(ChunkRunner, LoansOnSeveralThreadsAreTheLoansOfOne) {
     const Text today = "12-23-2026";
     std::vector<std::string> lines;
+    lines.reserve(200);
     for (int i = 0; i < 200; ++i) {
         lines.push_back(std::to_string(1000 + 997 * i) + "\t." + std::to_string(i % 19) + "\t" +
                         std::to_string(1 + i % 30) + "\t" + std::to_string(i % 14) +
@@ -65,7 +66,7 @@ TEST(ChunkRunner, LoansOnSeveralThreadsAreTheLoansOfOne) {
         ChunkRunner runner(threads);
         runner.start(lines.size(), [&](std::size_t item) {
             records[item] = makeLoanRecord(
-                computeBatchLoan(lines[item], false, today, static_cast<long>(item) + 1));
+                *computeBatchLoan(lines[item], false, today, static_cast<long>(item) + 1));
         });
         runner.wait();
         return records;

@@ -26,9 +26,3 @@ def run_program(program, lines, tmp_path, *options):
     assert done.returncode in (0, 1), done.stderr.decode()
     return [json.loads(line) for line in done.stdout.decode().splitlines()]
 
-
-def program_supports_ids(program):
-    done = subprocess.run([program, "--format", "json", "--id", "--batch", "-"],
-                          input=b"x\t1000\t.1\t1\t1\t2020\n", stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, check=False)
-    return done.returncode == 0 and b'"id"' in done.stdout

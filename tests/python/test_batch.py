@@ -5,7 +5,7 @@ import time
 import pytest
 
 import amort
-from conftest import program_supports_ids, run_program
+from conftest import run_program
 from seeded_loans import seeded_lines
 
 
@@ -37,16 +37,21 @@ def test_lines_as_a_file_gives_them_with_line_ends_bytes_or_text(tmp_path, mixed
         assert list(amort.batch(binary, jobs=3)) == expected
 
 
+@pytest.mark.parametrize("lines", [
+    ["\ufeff1000\t.1\t1\t1\t2020", "2000\t.1\t1\tJAN"],
+    ["1000\t.1\t1\t1\t2020", "", "   \t ", "# a comment", "2000\t.1\t1\tJAN"],
+    ["1000\t.1\t1\t1\t2020\r", "9" * 2000 + "\t.1\t1\t1", "1\t2\t" + "3" * 300 + "\t4"],
+    ["\t\t\t\t\t\t", "1000\t.1\t1\t1\t2020\t\t", "#1000\t.1\t1\t1"],
+], ids=["byte order mark", "blank and comment lines", "CR and long lines", "tabs only"])
+def test_odd_lines_are_read_as_the_program_reads_its_file(program, tmp_path, lines):
+    assert list(amort.batch(lines)) == run_program(program, lines, tmp_path)
+
+
 def test_ids_are_echoed_as_the_program_echoes_them(program, tmp_path):
     lines = seeded_lines(7, 1500, ids=True)
     records = list(amort.batch(lines, jobs=3, ids=True))
-    if program_supports_ids(program):
-        assert records == run_program(program, lines, tmp_path, "--id")
-    else:  # the program before ids: the same records without them
-        plain = run_program(program, [line.split("\t", 1)[1] for line in lines], tmp_path)
-        assert [{k: v for k, v in r.items() if k != "id"} for r in records] == plain
-    assert [record["id"] for record in records][:2] == [
-        line.split("\t", 1)[0] for line in lines[:2]]
+    assert records == run_program(program, lines, tmp_path, "--id")
+    assert [record["id"] for record in records] == [line.split("\t", 1)[0] for line in lines]
 
 
 def test_the_input_is_read_in_chunks_as_records_are_taken():

@@ -152,12 +152,11 @@ def _raise_error(error, summary, rows, number=1, loan_id=None):
 
 
 def _from_record(record) -> Loan:
-    number, loan_id, summary, rows, error = record
+    number, summary, rows, error = record
     rows = tuple(Row._make(row) for row in rows)
-    loan_id = loan_id if loan_id else None
     if error is not None:
-        _raise_error(error, summary, rows, number, loan_id)
-    return _loan(summary, rows, number, loan_id)
+        _raise_error(error, summary, rows, number)
+    return _loan(summary, rows, number)
 
 
 def schedule(amount: Answer, rate: Answer, years: Answer, month: Answer,
@@ -179,11 +178,6 @@ def _jobs(jobs: Optional[int]) -> int:
     if isinstance(jobs, bool) or not isinstance(jobs, int) or jobs < 1:
         raise ValueError("jobs is a number of threads from 1 up")
     return jobs
-
-
-def _line(line: Union[str, bytes]) -> Union[str, bytes]:
-    newline = "\n" if isinstance(line, str) else b"\n"
-    return line[:-1] if line.endswith(newline) else line
 
 
 def _chunks(items: Iterable, size: int) -> Iterator[list]:
@@ -225,36 +219,32 @@ def batch(lines: Iterable[Union[str, bytes]], jobs: Optional[int] = None, ids: b
     """The records of amort-schedule --batch --format json for these lines, as parsed JSON, in
     input order.
 
-    Each line holds the five answers separated by tabs (four fields: the year is empty); a line
-    end at its end is dropped. With `ids`, the first field is the loan's id, given as "id". The
-    loans are computed on `jobs` threads (default: all cores) outside the interpreter's lock,
-    the input read in chunks as the results are taken, so memory does not grow with the input.
-    "loan" is the line's number, the first line's being `start`.
+    Each item is one line (str or bytes), read as amort-schedule reads a line of its file: the
+    five answers separated by tabs (four fields: the year is empty), a CR LF or LF at its end
+    dropped; with `ids`, the first field is the loan's id, given as "id". A blank line or one
+    starting with "#" gives no record but still counts: "loan" is the line's number, the first
+    line's being `start`. The loans are computed on `jobs` threads (default: all cores) outside
+    the interpreter's lock, the input read in chunks as the records are taken, so memory does not
+    grow with the input.
     """
     run = _core.BatchRun(_jobs(jobs), ids, True)
-    chunks = _chunks(map(_line, lines), run.threads * _LOANS_PER_THREAD)
-    for result in _run_chunks(run, chunks, run.start_lines, start):
-        if not ids:
-            yield json.loads(result)
-            continue
-        loan_id, text = result
-        record = json.loads(text)
-        if "id" not in record:  # a JSON writer that leaves ids out: "id" follows "loan"
-            record = {"loan": record.pop("loan"), "id": loan_id, **record}
-        yield record
+    chunks = _chunks(lines, run.threads * _LOANS_PER_THREAD)
+    for text in _run_chunks(run, chunks, run.start_lines, start):
+        if text is not None:
+            yield json.loads(text)
 
 
 def _answer_texts(loan: tuple) -> tuple:
-    loan_id, amount, rate, years, month, year = loan
-    return (str(loan_id), _answer_text(amount, "amount"), _answer_text(rate, "rate"),
+    amount, rate, years, month, year = loan
+    return (_answer_text(amount, "amount"), _answer_text(rate, "rate"),
             _answer_text(years, "years"), _answer_text(month, "month"),
             "" if year is None else _answer_text(year, "year"))
 
 
 def _records(answers: Iterable[tuple], jobs: Optional[int] = None,
              start: int = 1) -> Iterator[tuple]:
-    """The engine's record of each (id, amount, rate, years, month, year), in order, computed
-    on threads as batch() computes its lines: (number, id, summary, rows, error)."""
+    """The engine's record of each (amount, rate, years, month, year), in order, computed on
+    threads as batch() computes its lines: (number, summary, rows, error)."""
     run = _core.BatchRun(_jobs(jobs), True, False)
     chunks = _chunks(map(_answer_texts, answers), run.threads * _LOANS_PER_THREAD)
     return _run_chunks(run, chunks, run.start_answers, start)

@@ -1,0 +1,129 @@
+"""A book of loans on a Dask cluster: the amort module run per partition on the workers.
+
+    >>> from distributed import Client
+    >>> import amort.dask
+    >>> client = Client("tcp://scheduler:8786")          # or a LocalCluster
+    >>> records = amort.dask.schedule_bag("book-*.tsv")  # lines: id, then the five answers
+    >>> records.take(1)
+
+The lines are numbered across the whole bag (the first line is loan 1, as amort-schedule numbers
+the lines of one batch), so the partitions' line counts are taken before any loan is computed:
+every partition of the input is read, and held, before the schedules start.
+
+Each partition runs on one worker thread, its loans on `jobs` threads outside the interpreter's
+lock (default 1: run one worker process per core, `dask-worker --nworkers N --nthreads 1`).
+"""
+
+import importlib.util
+import json
+import os
+from functools import partial
+from typing import Optional, Union
+
+import dask.bag
+import dask.dataframe
+from dask import delayed
+
+import amort
+
+__all__ = ["schedule_bag", "schedule_frame", "write_partitions", "frame_meta"]
+
+
+def _as_list(partition) -> list:
+    return partition if isinstance(partition, list) else list(partition)
+
+
+def _first_numbers(counts: list) -> list:
+    """The number of each partition's first loan, when the first partition's is 1."""
+    firsts, number = [], 1
+    for count in counts:
+        firsts.append(number)
+        number += count
+    return firsts
+
+
+def _numbered(parts: list, schedule_part):
+    """schedule_part(part, first_number) for every partition, numbered across all of them."""
+    firsts = delayed(_first_numbers)([delayed(len)(part) for part in parts])
+    return [delayed(schedule_part)(part, firsts[index]) for index, part in enumerate(parts)]
+
+
+def _schedule_lines(lines: list, first: int, ids: bool, jobs: int) -> list:
+    return list(amort.batch(lines, jobs=jobs, ids=ids, start=first))
+
+
+def schedule_bag(path_or_bag: Union[str, list, dask.bag.Bag], ids: bool = True, jobs: int = 1,
+                 blocksize: Optional[Union[int, str]] = None) -> dask.bag.Bag:
+    """The records of amort-schedule --batch --format json (with ids, --id) for the lines of a
+    file, files (a path, glob or list, read in blocks of `blocksize`, default one partition per
+    file) or a bag of lines, as a bag of dicts in the order of the lines."""
+    if isinstance(path_or_bag, dask.bag.Bag):
+        bag = path_or_bag
+    else:
+        bag = dask.bag.read_text(path_or_bag, blocksize=blocksize)
+    parts = [delayed(_as_list)(part) for part in bag.to_delayed()]
+    return dask.bag.from_delayed(_numbered(parts, partial(_schedule_lines, ids=ids, jobs=jobs)))
+
+
+def frame_meta():
+    """The empty frame of schedule_frame's columns and types, indexed by loan id."""
+    return amort._frame([], True).set_index("id")
+
+
+def _column(frame, name: str, default=None):
+    if name in frame.columns:
+        return frame[name].tolist()
+    return [default] * len(frame)
+
+
+def _no_year(year):
+    import pandas
+
+    return None if pandas.isna(year) else year
+
+
+def _schedule_answers(frame, first: int, jobs: int):
+    ids = _column(frame, "id") if "id" in frame.columns else frame.index.tolist()
+    answers = zip(_column(frame, "amount"), _column(frame, "rate"), _column(frame, "years"),
+                  _column(frame, "month"), map(_no_year, _column(frame, "year")))
+    records = amort._records(answers, jobs=jobs, start=first)
+    entries = ((number, loan_id, rows, None if error is None else error[2])
+               for loan_id, (number, _summary, rows, error) in zip(ids, records))
+    return amort._frame(entries, True).set_index("id")
+
+
+def schedule_frame(answers: dask.dataframe.DataFrame, jobs: int = 1) -> dask.dataframe.DataFrame:
+    """The rows of the loans of a frame of answers, as one Dask DataFrame indexed by loan id.
+
+    `answers` has the columns amount, rate, years, month and, where it is not the current year,
+    year (text, or numbers taken as their repr; a missing year is the current year); the ids, as
+    they are, an "id" column, else the frame's index. The rows have the columns of Loan.to_pandas (loan,
+    number, month, year, the figures as float64, their "%" forms, error); a loan that fails has
+    an error row after the rows it has ("rate: ?Redo from start")."""
+    parts = answers.to_delayed()
+    return dask.dataframe.from_delayed(
+        _numbered(parts, partial(_schedule_answers, jobs=jobs)), meta=frame_meta(),
+        verify_meta=False)
+
+
+def _parquet_engine() -> Optional[str]:
+    for engine in ("pyarrow", "fastparquet"):
+        if importlib.util.find_spec(engine) is not None:
+            return engine
+    return None
+
+
+def write_partitions(result, directory: str) -> list:
+    """Writes each partition of schedule_bag's or schedule_frame's result to a file of its own in
+    `directory` and returns their names: records as JSON Lines (part-N.jsonl), rows as Parquet
+    (part-N.parquet) when an engine is installed, else as CSV (part-N.csv)."""
+    os.makedirs(directory, exist_ok=True)
+    if isinstance(result, dask.bag.Bag):
+        lines = result.map(json.dumps, ensure_ascii=False, separators=(",", ":"))
+        return lines.to_textfiles(os.path.join(directory, "part-*.jsonl"))
+    engine = _parquet_engine()
+    if engine is not None:
+        result.to_parquet(directory, engine=engine, name_function=lambda n: f"part-{n}.parquet")
+        return sorted(os.path.join(directory, name) for name in os.listdir(directory)
+                      if name.endswith(".parquet"))
+    return result.to_csv(os.path.join(directory, "part-*.csv"))

@@ -1,0 +1,96 @@
+import csv
+import io
+import json
+import subprocess
+
+import pandas
+import pytest
+from distributed import Client, LocalCluster
+
+import amort
+import amort.dask
+import dask.bag
+import dask.dataframe
+from conftest import run_program
+from seeded_loans import seeded_lines
+
+LOANS = 10000
+
+
+@pytest.fixture(scope="module")
+def client():
+    with LocalCluster(n_workers=3, threads_per_worker=1, processes=True, host="127.0.0.1",
+                      dashboard_address=None) as cluster, Client(cluster) as connected:
+        yield connected
+
+
+@pytest.fixture(scope="module")
+def book():
+    return seeded_lines(1986, LOANS, ids=True)
+
+
+def test_a_cluster_schedules_a_book_in_8_partitions_as_one_run_does(client, program, book,
+                                                                    tmp_path):
+    path = tmp_path / "book.tsv"
+    path.write_text("".join(line + "\n" for line in book), encoding="utf-8")
+    bag = amort.dask.schedule_bag(str(path), blocksize=path.stat().st_size // 8)
+    assert bag.npartitions == 8
+    records = bag.compute()
+    assert len(client.scheduler_info()["workers"]) == 3
+    expected = run_program(program, book, tmp_path, "--id")
+    assert len(records) == len(expected) == LOANS
+    assert [r["id"] for r in records] == [r["id"] for r in expected]
+    assert records == expected
+
+
+def frame_of_answers(lines):
+    rows = [line.split("\t") for line in lines]
+    return pandas.DataFrame({
+        "id": [r[0] for r in rows], "amount": [r[1] for r in rows], "rate": [r[2] for r in rows],
+        "years": [r[3] for r in rows], "month": [r[4] for r in rows],
+        "year": [r[5] if len(r) > 5 else None for r in rows]})
+
+
+def test_a_frame_of_answers_gives_the_programs_csv_rows_keyed_by_id(client, program, tmp_path):
+    lines = [line for line in seeded_lines(4, 1200, ids=True) if line.count("\t") in (4, 5)]
+    answers = dask.dataframe.from_pandas(frame_of_answers(lines), npartitions=4)
+    rows = amort.dask.schedule_frame(answers).compute()
+    batch = tmp_path / "book.tsv"
+    batch.write_text("".join(line.split("\t", 1)[1] + "\n" for line in lines), encoding="utf-8")
+    done = subprocess.run([program, "--format", "csv", "--batch", str(batch)],
+                          stdout=subprocess.PIPE, check=False)
+    expected = list(csv.DictReader(io.StringIO(done.stdout.decode())))
+    ids = [line.split("\t", 1)[0] for line in lines]
+    listed = rows[rows["error"].isna()]
+    failed = rows[rows["error"].notna()]
+    assert len(listed) == sum(1 for e in expected if e["number"] != "error")
+    assert sorted(set(failed["loan"])) == sorted({int(e["loan"]) for e in expected
+                                                  if e["number"] == "error"})
+    want = [e for e in expected if e["number"] != "error"]
+    assert list(listed.index) == [ids[int(e["loan"]) - 1] for e in want]
+    assert list(listed["loan"]) == [int(e["loan"]) for e in want]
+    for name in ("month", "year"):
+        assert list(listed[name]) == [e[name] for e in want]
+    # A figure's text is its "%" form where there is one, else the float to the cent.
+    for name, places in amort._FIGURE_PLACES.items():
+        texts = [f"{value:.{places}f}" if shown is None else shown
+                 for value, shown in zip(listed[name], listed[name + "_shown"])]
+        assert texts == [e[name] for e in want], name
+
+
+def test_partitions_written_to_files(client, tmp_path):
+    lines = seeded_lines(11, 400, ids=True)
+    records = amort.dask.schedule_bag(dask.bag.from_sequence(lines, npartitions=3))
+    names = amort.dask.write_partitions(records, str(tmp_path / "records"))
+    assert len(names) == 3
+    written = [json.loads(line) for name in sorted(names) for line in open(name, encoding="utf-8")]
+    assert written == list(amort.batch(lines, ids=True))
+    answers = dask.dataframe.from_pandas(frame_of_answers(
+        [line for line in lines if line.count("\t") in (4, 5)]), npartitions=2)
+    frame = amort.dask.schedule_frame(answers)
+    files = amort.dask.write_partitions(frame, str(tmp_path / "rows"))
+    assert len(files) == 2
+    back = pandas.concat(pandas.read_csv(name, keep_default_na=False, na_values=[""],
+                                         dtype={"year": str, "month": str}) for name in files)
+    pandas.testing.assert_series_equal(back["balance"].reset_index(drop=True),
+                                       frame.compute()["balance"].reset_index(drop=True))
