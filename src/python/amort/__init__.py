@@ -107,17 +107,13 @@ class Loan(NamedTuple):
     term_value: float
     payment_value: float
     rows: tuple
-    number: int = 1
-    id: Optional[str] = None
+    number: int = 1  # the line of a batch
 
     def record(self) -> dict:
         """The loan as a record of amort-schedule's JSON Lines."""
-        record = {"loan": self.number}
-        if self.id is not None:
-            record["id"] = self.id
-        record.update(amount=self.amount, rate=self.rate, term=self.term, payment=self.payment,
-                      rows=[row.record() for row in self.rows])
-        return record
+        return {"loan": self.number, "amount": self.amount, "rate": self.rate,
+                "term": self.term, "payment": self.payment,
+                "rows": [row.record() for row in self.rows]}
 
     def to_pandas(self):
         """The rows as a DataFrame: amort-schedule's CSV columns, the figures as float64 and each
@@ -134,21 +130,21 @@ def _answer_text(answer: Answer, name: str) -> str:
     return repr(int(answer)) if isinstance(answer, int) else repr(float(answer))
 
 
-def _loan(summary, rows, number=1, loan_id=None) -> Optional[Loan]:
+def _loan(summary, rows, number) -> Optional[Loan]:
     if summary is None:
         return None
     texts, values = summary
-    return Loan(*texts, *values, rows, number, loan_id)
+    return Loan(*texts, *values, rows, number)
 
 
-def _raise_error(error, summary, rows, number=1, loan_id=None):
+def _raise_error(error, summary, rows, number):
     kind, message, description, field, beeps, step, _fields = error
     if kind in ("refused", "overflow", "too_long"):
         raise Refused(field, message, description)
     if kind == "invalid_month":
         raise InvalidMonth(beeps, description)
     raise FatalError(message, step if kind == "fatal" else None, description, rows,
-                     _loan(summary, rows, number, loan_id))
+                     _loan(summary, rows, number))
 
 
 def _from_record(record) -> Loan:
@@ -245,7 +241,7 @@ def _records(answers: Iterable[tuple], jobs: Optional[int] = None,
              start: int = 1) -> Iterator[tuple]:
     """The engine's record of each (amount, rate, years, month, year), in order, computed on
     threads as batch() computes its lines: (number, summary, rows, error)."""
-    run = _core.BatchRun(_jobs(jobs), True, False)
+    run = _core.BatchRun(_jobs(jobs), False, False)
     chunks = _chunks(map(_answer_texts, answers), run.threads * _LOANS_PER_THREAD)
     return _run_chunks(run, chunks, run.start_answers, start)
 
@@ -293,6 +289,4 @@ def _frame(loans: Iterable[tuple], with_ids: bool):
 
 def rows_frame(loans: Iterable[Loan]):
     """The rows of these loans as one DataFrame (see Loan.to_pandas)."""
-    loans = list(loans)
-    with_ids = any(loan.id is not None for loan in loans)
-    return _frame(((loan.number, loan.id, loan.rows, None) for loan in loans), with_ids)
+    return _frame(((loan.number, None, loan.rows, None) for loan in loans), with_ids=False)
