@@ -9,6 +9,7 @@
 #include "schedule/ScheduleWriters.h"
 
 #include <array>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <pybind11/pybind11.h>
@@ -118,6 +119,18 @@ public:
     BatchRun(int threads, bool withIds, bool asJson)
         : withIds_(withIds), asJson_(asJson), today_(todayForNow()),
           json_(makeJsonWriter(jsonSetting(withIds))), runner_(threads) {}
+
+    BatchRun(const BatchRun&) = delete;
+    BatchRun& operator=(const BatchRun&) = delete;
+    // An abandoned batch waits for its chunk in progress without holding up other Python
+    // threads; a failure of that chunk has nobody left to take it.
+    ~BatchRun() {
+        const py::gil_scoped_release release;
+        try {
+            runner_.wait();
+        } catch (const std::exception&) {
+        }
+    }
 
     int threads() const { return runner_.threads(); }
 
