@@ -41,7 +41,8 @@ def test_lines_as_a_file_gives_them_with_line_ends_bytes_or_text(tmp_path, mixed
     ["\ufeff1000\t.1\t1\t1\t2020", "2000\t.1\t1\tJAN"],
     ["1000\t.1\t1\t1\t2020", "", "   \t ", "# a comment", "2000\t.1\t1\tJAN"],
     ["1000\t.1\t1\t1\t2020\r", "9" * 2000 + "\t.1\t1\t1", "1\t2\t" + "3" * 300 + "\t4"],
-    ["\t\t\t\t\t\t", "1000\t.1\t1\t1\t2020\t\t", "#1000\t.1\t1\t1"],
+    ["\t\t\t\t\t\t", "1000\t.1\t1\t1\t2020\t\t", "#1000\t.1\t1\t1", " " * 2000,
+     "#" + "9" * 2000],
 ], ids=["byte order mark", "blank and comment lines", "CR and long lines", "tabs only"])
 def test_odd_lines_are_read_as_the_program_reads_its_file(program, tmp_path, lines):
     assert list(amort.batch(lines)) == run_program(program, lines, tmp_path)
