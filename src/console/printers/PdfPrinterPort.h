@@ -27,6 +27,8 @@ public:
 
     // The file written, once the first loan has been; empty before.
     const std::string& writtenPath() const { return written_; }
+    // Told to the user after the run: the name may be another than the one asked for.
+    std::string printoutFile() const override { return written_; }
 
 private:
     PortStatus writeDocument();

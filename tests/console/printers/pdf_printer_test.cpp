@@ -121,6 +121,7 @@ TEST_F(PdfPrinterPortTest, AnExistingFileIsNeverOverwritten) {
     EXPECT_EQ(fileContents(folder_ / "report.pdf"), "mine");
     EXPECT_EQ(fileContents(folder_ / "report-2.pdf"), "mine too");
     EXPECT_EQ(pagesOf(folder_ / "report-3.pdf"), 2) << "both loans in the run's own file";
+    EXPECT_EQ(port->printoutFile(), (folder_ / "report-3.pdf").string()) << "told to the user";
     EXPECT_EQ(filesInFolder(),
               (std::vector<std::string>{"report-2.pdf", "report-3.pdf", "report.pdf"}));
 }
