@@ -6,6 +6,7 @@
 #include "numeric/Fault.h"
 #include "support/faults.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -20,13 +21,13 @@
 
 namespace amort {
 
-// A folder of its own for one test, removed afterwards.
+// A folder of its own for one test, removed afterwards. Named after the test, whose name has a
+// "/" before a parameterised case's name: that becomes "-", or only the case's folder would go.
 class ScratchFolder {
 public:
     ScratchFolder()
         : path_(std::filesystem::temp_directory_path() /
-                ("amort-printer-" + std::to_string(::getpid()) + "-" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name())) {
+                ("amort-printer-" + std::to_string(::getpid()) + "-" + testFolderName())) {
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }
@@ -41,6 +42,12 @@ public:
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
 private:
+    static std::string testFolderName() {
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        return name;
+    }
+
     std::filesystem::path path_;
 };
 
