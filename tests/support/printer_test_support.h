@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/FileDescriptor.h"
+#include "console/PrinterPort.h"
 #include "console/RunEnd.h"
 #include "console/WaitInterruptions.h"
 #include "numeric/Fault.h"
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
@@ -66,6 +68,31 @@ inline bool waitForFile(const std::filesystem::path& path, std::chrono::millisec
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
+}
+
+// What a port took of a run of letters sent until it refused a byte (or `limit` went through),
+// and the status that ended it. `afterEach` runs after every byte taken, with what was taken.
+struct SentUntilRefused {
+    std::string taken;
+    PortStatus status = PortStatus::taken;
+};
+
+inline SentUntilRefused
+sendUntilRefused(PrinterPort& port, std::size_t limit,
+                 const std::function<void(const std::string&)>& afterEach = nullptr) {
+    SentUntilRefused sent;
+    while (sent.taken.size() < limit) {
+        const char byte = static_cast<char>('a' + sent.taken.size() % 26);
+        sent.status = port.send(static_cast<std::uint8_t>(byte));
+        if (sent.status != PortStatus::taken) {
+            break;
+        }
+        sent.taken.push_back(byte);
+        if (afterEach) {
+            afterEach(sent.taken);
+        }
+    }
+    return sent;
 }
 
 // The run's end requests on cue, for the printer's waits: `arriveAfter` makes the descriptor

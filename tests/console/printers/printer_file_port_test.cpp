@@ -105,23 +105,14 @@ protected:
         return {};
     }
 
-    // Sends bytes until the port refuses one (or a megabyte went through); what it took.
-    std::string sendUntilRefused(FilePrinterPort& port, FarEnd farEnd, PortStatus& status) {
-        std::string taken;
-        status = PortStatus::taken;
-        while (taken.size() < moreThanAFifoHolds) {
-            const char byte = static_cast<char>('a' + taken.size() % 26);
-            status = port.send(static_cast<std::uint8_t>(byte));
-            if (status != PortStatus::taken) {
-                break;
-            }
-            taken.push_back(byte);
+    // Sends until the port refuses a byte; a reader meant to go goes after it took a little.
+    SentUntilRefused sendUntilRefused(FilePrinterPort& port, FarEnd farEnd) {
+        return amort::sendUntilRefused(port, moreThanAFifoHolds, [&](const std::string& taken) {
             if (farEnd == FarEnd::readerGone && taken.size() == takenBeforeTheReaderGoes) {
                 readerTook_ = drainReader();
                 reader_.reset();
             }
-        }
-        return taken;
+        });
     }
 
     std::string drainReader() {
@@ -161,17 +152,17 @@ TEST_P(FilePortFarEnd, EndsInItsStatusWithTheReasonAndKeepsWhatWasTaken) {
     const fs::path path = prepare(farEndCase.farEnd);
     FilePrinterPort port(path.string(), shortTimeout);
     const auto started = Clock::now();
-    PortStatus status = PortStatus::taken;
-    std::string taken;
+    SentUntilRefused sent;
     {
         std::optional<FileSizeLimit> limit;
         if (farEndCase.farEnd == FarEnd::sizeLimit) {
             limit.emplace(sizeLimit);
         }
-        taken = sendUntilRefused(port, farEndCase.farEnd, status);
+        sent = sendUntilRefused(port, farEndCase.farEnd);
     }
+    const std::string& taken = sent.taken;
     const auto took = Clock::now() - started;
-    EXPECT_EQ(status, farEndCase.status);
+    EXPECT_EQ(sent.status, farEndCase.status);
     EXPECT_EQ(port.faultReason(), path.string() + ": " + farEndCase.reason);
     EXPECT_LT(took, std::chrono::seconds(5)) << "a wait overran its time-out";
     switch (farEndCase.farEnd) {

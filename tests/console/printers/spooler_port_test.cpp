@@ -131,11 +131,7 @@ TEST_F(SpoolerPortTest, NoSpoolerInstalledIsUnavailableAtTheFirstByte) {
 TEST_F(SpoolerPortTest, SpoolerThatQuitsIsDeviceFault) {
     installSpooler("exit 1");
     SpoolerPrinterPort port(settings_);
-    PortStatus status = PortStatus::taken;
-    for (std::size_t sent = 0; sent < moreThanAnyPipeHolds && status == PortStatus::taken; ++sent) {
-        status = port.send('x');
-    }
-    EXPECT_EQ(status, PortStatus::failed);
+    EXPECT_EQ(sendUntilRefused(port, moreThanAnyPipeHolds).status, PortStatus::failed);
     EXPECT_EQ(port.finishJob(), PortStatus::failed);
 }
 
@@ -150,22 +146,14 @@ TEST_F(SpoolerPortTest, SpoolerThatFailsASmallJobIsDeviceFaultAtTheEndOfTheJob) 
 TEST_F(SpoolerPortTest, SpoolerThatTakesNoDataTimesOutAndKeepsWhatItWasGiven) {
     installSpooler("sleep 1");
     settings_.timeout = milliseconds(200);
-    std::string sent;
+    SentUntilRefused sent;
     {
         SpoolerPrinterPort port(settings_);
-        PortStatus status = PortStatus::taken;
-        while (sent.size() < moreThanAnyPipeHolds) {
-            const char byte = static_cast<char>('a' + sent.size() % 26);
-            status = port.send(static_cast<std::uint8_t>(byte));
-            if (status != PortStatus::taken) {
-                break;
-            }
-            sent.push_back(byte);
-        }
-        EXPECT_EQ(status, PortStatus::timedOut);
-        EXPECT_FALSE(sent.empty());
+        sent = sendUntilRefused(port, moreThanAnyPipeHolds);
+        EXPECT_EQ(sent.status, PortStatus::timedOut);
+        EXPECT_FALSE(sent.taken.empty());
     }
-    EXPECT_EQ(job(0), sent);
+    EXPECT_EQ(job(0), sent.taken);
 }
 
 // A spooler that hangs: it records its process group, so that the test can end it afterwards
@@ -185,14 +173,8 @@ protected:
             ::kill(-static_cast<pid_t>(std::stol(fileContents(folder_ / "pid"))), SIGKILL);
         }
     }
-    // Sends until the port refuses a byte.
     static PortStatus fill(SpoolerPrinterPort& port) {
-        PortStatus status = PortStatus::taken;
-        for (std::size_t sent = 0; sent < moreThanAnyPipeHolds && status == PortStatus::taken;
-             ++sent) {
-            status = port.send('x');
-        }
-        return status;
+        return sendUntilRefused(port, moreThanAnyPipeHolds).status;
     }
 };
 
