@@ -19,6 +19,7 @@ namespace {
 struct BatchStopped {};
 
 class OrderedBatch;
+struct Chunk;
 
 struct LineSpan {
     std::size_t offset = 0;
@@ -29,12 +30,12 @@ struct LineSpan {
 // The records of a chunk: bytes the owner may write out early once the chunk's turn has come.
 class ChunkRecord : public RecordBuffer {
 public:
-    ChunkRecord(OrderedBatch& batch, struct Chunk& chunk) : batch_(batch), chunk_(chunk) {}
+    ChunkRecord(OrderedBatch& batch, Chunk& chunk) : batch_(batch), chunk_(chunk) {}
     void rowDone() override;
 
 private:
     OrderedBatch& batch_;
-    struct Chunk& chunk_;
+    Chunk& chunk_;
 };
 
 // A run of consecutive lines, taken by one thread and written in one piece when its turn comes.
@@ -67,7 +68,8 @@ public:
         : reader_(reader), output_(output), setting_(setting), work_(work),
           window_(std::max<std::size_t>(1, setting.chunksPerThread) *
                   static_cast<std::size_t>(std::max(1, setting.threads))),
-          linesWanted_(std::min<std::size_t>(setting.linesPerChunk, firstChunkLines)) {
+          mostLines_(std::max<std::size_t>(1, setting.linesPerChunk)),
+          linesWanted_(std::min(mostLines_, firstChunkLines)) {
         chunks_.reserve(window_);
         for (std::size_t i = 0; i < window_; ++i) {
             chunks_.push_back(std::make_unique<Chunk>(*this));
@@ -210,8 +212,7 @@ private:
         }
         const std::size_t bytes = chunk.written + chunk.record.text.size();
         const std::size_t perLine = std::max<std::size_t>(1, bytes / chunk.lines.size());
-        linesWanted_ = std::clamp<std::size_t>(setting_.chunkBytes / perLine, 1,
-                                               std::max<std::size_t>(1, setting_.linesPerChunk));
+        linesWanted_ = std::clamp<std::size_t>(setting_.chunkBytes / perLine, 1, mostLines_);
     }
 
     LineReader& reader_;
@@ -219,6 +220,7 @@ private:
     const BatchSetting& setting_;
     const LineWork& work_;
     const std::size_t window_; // chunks in flight at most
+    const std::size_t mostLines_;
     std::vector<std::unique_ptr<Chunk>> chunks_;
 
     std::mutex inputMutex_; // held while a chunk is read: chunks are numbered in input order

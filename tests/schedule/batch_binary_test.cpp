@@ -254,6 +254,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "cannot read standard input: Bad file descriptor"}),
     [](const ::testing::TestParamInfo<FailureCase>& caseInfo) { return caseInfo.param.name; });
 
+// Root reads any file: there the case cannot be made.
+TEST(BatchUnreadable, FileIsTheReasonAndStatusTwo) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root may read a file of mode 000";
+    }
+    TemporaryFolder folder;
+    const std::string loans = folder.file("locked.tsv", "1000\t.12\t1\t1\t1986\n");
+    std::filesystem::permissions(loans, std::filesystem::perms::none);
+    const ProgramRun run = runBatch({"--batch", loans}, {});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.errors, "amort-schedule: cannot read \"" + loans + "\": Permission denied\n");
+}
+
 // Far more work than the reader waits for: with SIGPIPE ignored the closed pipe is a write
 // error, and it stops the run at once instead of computing on to the end of the input.
 std::string longLoans(int count) {
