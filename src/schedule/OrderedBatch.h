@@ -26,7 +26,7 @@ using LineWork = std::function<bool(const BatchLine& line, RecordBuffer& out)>;
 // loan, however long, is held whole.
 struct BatchSetting {
     int threads = 1;
-    std::size_t chunksPerThread = 4;
+    std::size_t chunksPerThread = 8;
     std::size_t linesPerChunk = 1024;
     std::size_t chunkBytes = std::size_t{64} * 1024;
     std::size_t streamAbove = std::size_t{256} * 1024;
