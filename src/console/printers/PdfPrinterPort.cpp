@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <string_view>
@@ -128,18 +129,20 @@ PortStatus PdfPrinterPort::writeDocument() {
     unwritten_ = false;
     std::string temporary;
     const int descriptor = createTemporaryBeside(path_, temporary);
-    if (descriptor < 0) {
-        return statusOfWriteError(errno);
-    }
-    int error = writeDocumentInto(descriptor, pages_.pages(), paper_);
+    int error = descriptor < 0 ? errno : writeDocumentInto(descriptor, pages_.pages(), paper_);
     if (error == 0) {
         error = publish(temporary);
     }
-    if (error != 0) {
-        ::unlink(temporary.c_str());
-        return statusOfWriteError(error);
+    if (error == 0) {
+        return PortStatus::taken;
     }
-    return PortStatus::taken;
+    if (descriptor >= 0) {
+        ::unlink(temporary.c_str());
+    }
+    if (faultReason_.empty()) {
+        faultReason_ = path_ + ": " + std::strerror(error);
+    }
+    return statusOfWriteError(error);
 }
 
 // The finished temporary file becomes the run's PDF: over the one this run wrote before, or

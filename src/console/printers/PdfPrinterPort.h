@@ -25,9 +25,8 @@ public:
     PortStatus send(std::uint8_t byte) override;
     PortStatus finishJob() override;
 
-    // The file written, once the first loan has been; empty before.
-    const std::string& writtenPath() const { return written_; }
-    // Told to the user after the run: the name may be another than the one asked for.
+    std::string faultReason() const override { return faultReason_; }
+    // The file written, once the first loan has been (NAME-2.pdf when NAME.pdf was taken).
     std::string printoutFile() const override { return written_; }
 
 private:
@@ -39,6 +38,7 @@ private:
     PrintedPages pages_;
     bool unwritten_ = false; // bytes taken since the document was last written
     std::string written_;
+    std::string faultReason_;
 };
 
 // The name a PDF takes when `path` is taken: NAME-2.pdf for NAME.pdf (or NAME-2 for NAME),

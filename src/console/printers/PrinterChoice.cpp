@@ -111,18 +111,17 @@ std::optional<std::string> pdfPathFrom(std::string_view setting) {
     return std::nullopt;
 }
 
-} // namespace
-
-std::unique_ptr<PrinterPort> openPrinterPort(const char* setting, const char* timeoutSetting,
-                                             WaitInterruptions* interruptions) {
+// The port of openPrinterPort, with the paper setting given.
+std::unique_ptr<PrinterPort> openChosenPort(const char* setting, const char* timeoutSetting,
+                                            const char* paperSetting,
+                                            WaitInterruptions* interruptions) {
     const std::string_view chosen = setting == nullptr ? std::string_view() : setting;
     const std::chrono::milliseconds timeout = printerTimeout(timeoutSetting);
     if (chosen == noPrinterSetting) {
         return nullptr;
     }
     if (std::optional<std::string> pdfPath = pdfPathFrom(chosen)) {
-        return std::make_unique<PdfPrinterPort>(std::move(*pdfPath),
-                                                choosePaper(std::getenv("AMORT_PAPER")));
+        return std::make_unique<PdfPrinterPort>(std::move(*pdfPath), choosePaper(paperSetting));
     }
     const auto withWaits = [&](SpoolerSettings spooler) {
         spooler.timeout = timeout;
@@ -144,6 +143,13 @@ std::unique_ptr<PrinterPort> openPrinterPort(const char* setting, const char* ti
     return file(defaultPrintoutFile);
 }
 
+} // namespace
+
+std::unique_ptr<PrinterPort> openPrinterPort(const char* setting, const char* timeoutSetting,
+                                             WaitInterruptions* interruptions) {
+    return openChosenPort(setting, timeoutSetting, std::getenv("AMORT_PAPER"), interruptions);
+}
+
 namespace {
 
 // The settings are copied: the port is opened later, when the environment may have changed.
@@ -152,7 +158,7 @@ public:
     DeferredPrinterPort(const char* setting, const char* timeoutSetting,
                         WaitInterruptions* interruptions)
         : setting_(copyOf(setting)), timeoutSetting_(copyOf(timeoutSetting)),
-          interruptions_(interruptions) {}
+          paperSetting_(copyOf(std::getenv("AMORT_PAPER"))), interruptions_(interruptions) {}
 
     PortStatus send(std::uint8_t byte) override { return opened().send(byte); }
     PortStatus finishJob() override {
@@ -175,8 +181,8 @@ private:
 
     PrinterPort& opened() {
         if (port_ == nullptr) {
-            port_ =
-                openPrinterPort(pointerTo(setting_), pointerTo(timeoutSetting_), interruptions_);
+            port_ = openChosenPort(pointerTo(setting_), pointerTo(timeoutSetting_),
+                                   pointerTo(paperSetting_), interruptions_);
             if (port_ == nullptr) {
                 port_ = std::make_unique<AbsentPrinterPort>("AMORT_PRINTER=none: no printer");
             }
@@ -186,6 +192,7 @@ private:
 
     std::optional<std::string> setting_;
     std::optional<std::string> timeoutSetting_;
+    std::optional<std::string> paperSetting_; // AMORT_PAPER, read at start like the others
     WaitInterruptions* interruptions_;
     std::unique_ptr<PrinterPort> port_;
 };

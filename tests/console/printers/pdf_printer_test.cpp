@@ -126,6 +126,17 @@ TEST_F(PdfPrinterPortTest, AnExistingFileIsNeverOverwritten) {
               (std::vector<std::string>{"report-2.pdf", "report-3.pdf", "report.pdf"}));
 }
 
+TEST_F(PdfPrinterPortTest, ThePaperSettingIsReadAtStartLikeThePrinterSetting) {
+    const fs::path pdf = folder_ / "letter.pdf";
+    ASSERT_EQ(setenv("AMORT_PAPER", "letter", 1), 0);
+    const auto port = openPrinterPortOnFirstUse(("pdf:" + pdf.string()).c_str(), nullptr);
+    ASSERT_EQ(setenv("AMORT_PAPER", "a4", 1), 0);
+    EXPECT_EQ(printJob(*port, {"A LOAN"}), std::nullopt);
+    unsetenv("AMORT_PAPER");
+    const std::string info = runCommand({"pdfinfo", pdf}).output;
+    EXPECT_NE(info.find(" 612 x 792 pts (letter)"), std::string::npos) << info;
+}
+
 TEST_F(PdfPrinterPortTest, AlternativeNamesKeepTheEnding) {
     EXPECT_EQ(alternativePdfName("dir/loan.pdf", 2), "dir/loan-2.pdf");
     EXPECT_EQ(alternativePdfName("loan", 3), "loan-3");
@@ -154,6 +165,9 @@ TEST_F(PdfPrinterPortTest, AFileThatCannotBeWrittenIsDeviceFault) {
         openPrinterPort(("pdf:" + (folder_ / "missing" / "x.pdf").string()).c_str(), nullptr);
     EXPECT_EQ(printJob(*port, {"A LOAN"}), FaultKind::deviceFault);
     EXPECT_TRUE(filesInFolder().empty());
+    EXPECT_EQ(port->faultReason(),
+              (folder_ / "missing" / "x.pdf").string() + ": No such file or directory");
+    EXPECT_EQ(port->printoutFile(), "");
 }
 
 } // namespace
