@@ -225,7 +225,8 @@ std::optional<int> ChildProcess::waitForExit(std::chrono::milliseconds limit,
 }
 
 std::optional<std::string> readOutputOf(const std::vector<std::string>& arguments,
-                                        std::chrono::milliseconds limit) {
+                                        std::chrono::milliseconds limit,
+                                        WaitInterruptions* interruptions) {
     const std::vector<std::string> environment = environmentInCLocale();
     ChildProcess query = ChildProcess::start(
         {.arguments = arguments, .pipe = PipeEnd::childWrites, .environment = &environment});
@@ -236,7 +237,7 @@ std::optional<std::string> readOutputOf(const std::vector<std::string>& argument
     std::string output;
     std::array<char, readChunk> chunk{};
     bool complete = false;
-    while (waitForDevice(query.pipe(), POLLIN, deadline, nullptr) == DeviceWaitEnd::ready) {
+    while (waitForDevice(query.pipe(), POLLIN, deadline, interruptions) == DeviceWaitEnd::ready) {
         const ssize_t got = ::read(query.pipe(), chunk.data(), chunk.size());
         if (got > 0) {
             output.append(chunk.data(), static_cast<std::size_t>(got));
@@ -250,7 +251,8 @@ std::optional<std::string> readOutputOf(const std::vector<std::string>& argument
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     // A query that overran is killed when `query` goes.
     const std::optional<int> status =
-        complete ? query.waitForExit(std::max(left, std::chrono::milliseconds(0))) : std::nullopt;
+        complete ? query.waitForExit(std::max(left, std::chrono::milliseconds(0)), interruptions)
+                 : std::nullopt;
     if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
         return std::nullopt;
     }

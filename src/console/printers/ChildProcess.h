@@ -72,9 +72,10 @@ private:
 };
 
 // Runs a query to its end within `limit`: its standard output when it exits with status 0.
-// It runs in the C locale, since its answer is read by the program. A query that overruns is
-// killed.
+// It runs in the C locale, since its answer is read by the program. A query that overruns, or
+// whose wait `interruptions` end, is killed.
 std::optional<std::string> readOutputOf(const std::vector<std::string>& arguments,
-                                        std::chrono::milliseconds limit);
+                                        std::chrono::milliseconds limit,
+                                        WaitInterruptions* interruptions = nullptr);
 
 } // namespace amort

@@ -92,7 +92,7 @@ std::unique_ptr<PrinterPort> openSpooler(SpoolerSettings settings) {
     if (!settings.queue.empty() && !isPlausibleQueueName(settings.queue)) {
         return std::make_unique<AbsentPrinterPort>(name + ": not a queue name");
     }
-    if (!spoolerDestinationExists(settings.queue)) {
+    if (!spoolerDestinationExists(settings.queue, settings.interruptions)) {
         return std::make_unique<AbsentPrinterPort>(name +
                                                    ": the print spooler has no such destination");
     }
@@ -137,7 +137,7 @@ std::unique_ptr<PrinterPort> openChosenPort(const char* setting, const char* tim
     if (!chosen.empty()) {
         return file(std::string(chosen));
     }
-    if (spoolerDefaultDestination()) {
+    if (spoolerDefaultDestination(interruptions)) {
         return std::make_unique<SpoolerPrinterPort>(withWaits(SpoolerSettings{}));
     }
     return file(defaultPrintoutFile);

@@ -160,8 +160,9 @@ bool isPlausibleQueueName(std::string_view name) {
            name.front() != '/' && std::none_of(name.begin(), name.end(), impossible);
 }
 
-std::optional<std::string> spoolerDefaultDestination() {
-    const std::optional<std::string> answer = readOutputOf({queryProgram, "-d"}, queryLimit);
+std::optional<std::string> spoolerDefaultDestination(WaitInterruptions* interruptions) {
+    const std::optional<std::string> answer =
+        readOutputOf({queryProgram, "-d"}, queryLimit, interruptions);
     if (!answer || !answer->starts_with(defaultDestinationAnswer)) {
         return std::nullopt;
     }
@@ -171,11 +172,11 @@ std::optional<std::string> spoolerDefaultDestination() {
     return name.empty() ? std::nullopt : std::optional<std::string>(name);
 }
 
-bool spoolerDestinationExists(const std::string& queue) {
+bool spoolerDestinationExists(const std::string& queue, WaitInterruptions* interruptions) {
     if (queue.empty()) {
-        return spoolerDefaultDestination().has_value();
+        return spoolerDefaultDestination(interruptions).has_value();
     }
-    return readOutputOf({queryProgram, "-v", queue}, queryLimit).has_value();
+    return readOutputOf({queryProgram, "-v", queue}, queryLimit, interruptions).has_value();
 }
 
 } // namespace amort

@@ -66,9 +66,9 @@ bool isPlausibleQueueName(std::string_view name);
 
 // Asks the spooler (lpstat) whether a destination exists: `queue`, or the default destination
 // when `queue` is empty. False when there is no spooler to ask.
-bool spoolerDestinationExists(const std::string& queue);
+bool spoolerDestinationExists(const std::string& queue, WaitInterruptions* interruptions = nullptr);
 
 // The spooler's default destination, when it has one.
-std::optional<std::string> spoolerDefaultDestination();
+std::optional<std::string> spoolerDefaultDestination(WaitInterruptions* interruptions = nullptr);
 
 } // namespace amort

@@ -1,4 +1,5 @@
 #include "console/PrinterChannel.h"
+#include "console/printers/ChildProcess.h"
 #include "console/printers/FilePrinterPort.h"
 #include "console/printers/PrinterChoice.h"
 #include "console/printers/SpoolerPrinterPort.h"
@@ -219,6 +220,24 @@ TEST_F(HangingSpoolerTest, TheRunsEndEndsTheWaitForTheSpoolerToExit) {
     const auto started = std::chrono::steady_clock::now();
     EXPECT_THROW(port.finishJob(), EndRequested);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+}
+
+// The run's end cuts a slow query (lpstat) short, and the query does not outlive it.
+TEST(SpoolerQuery, TheRunsEndEndsTheQueryAndItsProcess) {
+    ScratchFolder folder;
+    const fs::path query = folder / "lpstat";
+    std::ofstream(query) << "#!/bin/sh\necho $$ > '" << (folder / "pid").string()
+                         << "'\nexec sleep 30\n";
+    fs::permissions(query, fs::perms::owner_all);
+    CuedInterruptions interruptions;
+    interruptions.arriveAfter(milliseconds(200), CuedInterruptions::Kind::end);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_THROW(readOutputOf({query.string()}, std::chrono::seconds(20), &interruptions),
+                 EndRequested);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    ASSERT_TRUE(waitForFile(folder / "pid", milliseconds(0)));
+    const auto pid = static_cast<pid_t>(std::stol(fileContents(folder / "pid")));
+    EXPECT_EQ(::kill(pid, 0), -1) << "the query still runs";
 }
 
 TEST(SpoolerQueueNames, OnlyPlausibleNamesGoToTheSpooler) {
