@@ -1,5 +1,7 @@
 #pragma once
 
+#include "numeric/NumberFormat.h"
+
 #include <array>
 #include <bit>
 #include <cmath>
@@ -15,51 +17,38 @@ class LongReal;
 // underflow. Every operation below rounds its exact result to a Real before returning it, so
 // engine code can use the operators and still never hold an intermediate wider than a Real.
 //
-// Any Real is exactly a double, which is how it is held; the byte layout is a view.
+// Held as the bits of a float. For E from 3 to 255 they are the IEEE single of the same value,
+// so the operations run on the hardware; the two binades below (E = 2 and 1, magnitudes from
+// 2^-128 to 2^-126) take the float's two top exponent fields, 254 and 255, which no value of
+// the Real's range uses otherwise. Zero is +0.
 class Real {
 public:
     constexpr Real() = default;
 
     // A Real from a double that is already exactly a Real (a constant written in the code).
     // Not a rounding: use realFromDouble for arbitrary values.
-    static constexpr Real exact(double value) { return Real(value); }
+    static constexpr Real exact(double value);
     static Real fromBytes(const std::array<std::uint8_t, 4>& bytes);
 
     std::array<std::uint8_t, 4> toBytes() const;
-    constexpr double toDouble() const { return value_; }
-    int exponentByte() const {
-        constexpr int fieldOffset = 1022 - 128; // the double's exponent field less E
-        return value_ == 0.0 ? 0 : doubleField() - fieldOffset;
-    }
+    constexpr double toDouble() const;
+    constexpr int exponentByte() const;
     // The 24-bit significand M with its leading 1, the value being M * 2^(E - 152); 0 for zero.
-    std::uint32_t significand() const {
-        constexpr int droppedBits = 52 - 23;
-        constexpr std::uint32_t leadingOne = 1U << 23;
-        const auto bits = std::bit_cast<std::uint64_t>(value_);
-        return value_ == 0.0
-                   ? 0
-                   : (static_cast<std::uint32_t>(bits >> droppedBits) & (leadingOne - 1)) |
-                         leadingOne;
-    }
+    constexpr std::uint32_t significand() const;
+
+    // The float the Real is held as, and the Real held as a float's bits; no check.
+    constexpr float held() const { return value_; }
+    static constexpr Real holding(float value) { return Real(value); }
 
 private:
-    constexpr explicit Real(double value) : value_(value) {}
-    int doubleField() const {
-        return static_cast<int>((std::bit_cast<std::uint64_t>(value_) >> 52) & 0x7FF);
-    }
-    double value_ = 0.0;
-
-    friend Real roundToReal(double exact);
-    friend Real roundOutsideFloatRange(double exact);
+    constexpr explicit Real(float value) : value_(value) {}
+    float value_ = 0.0F;
 };
 
 // The one rounding step: the Real nearest to `exact` (ties to even), zero for a nonzero magnitude
 // below 2^-128, Fault overflow from 2^127 up. `exact` must be the exact result of an operation or
 // a value already rounded only in ways that keep rule R (see below).
 Real roundToReal(double exact);
-// The rounding of the magnitudes a float cannot round by itself: zero, those below 2^-126, and
-// overflow (see Real.cpp).
-Real roundOutsideFloatRange(double exact);
 // The Real nearest to an arbitrary double, by the same rules.
 Real realFromDouble(double value);
 
@@ -72,126 +61,211 @@ Real longToReal(const LongReal& value);
 
 enum class Order { less, equal, greater };
 
-// The operations of the engine's inner loops are defined here, so that they inline there: a
-// schedule spends most of its time in them.
-
-// The exact double -> float conversion of the hardware (SSE on x86-64, to nearest, ties to even)
-// is rule R for every magnitude from 2^-126 up. The callers hand in exact values (a sum of at
-// most 49 bits, a product of 48 bits) or a double quotient, whose single rounding to 53 bits
-// cannot change the rounding to 24 bits that follows (53 >= 2 * 24 + 2).
-inline Real roundToReal(double exact) {
-    constexpr double smallestNormalFloat = 0x1p-126;
-    constexpr double overflowMagnitude = 0x1p127;
-    // Only magnitudes a float can hold are converted: converting a larger one is undefined.
-    const double magnitude = std::fabs(exact);
-    if (magnitude >= smallestNormalFloat && magnitude < overflowMagnitude) {
-        const double rounded = static_cast<double>(static_cast<float>(exact));
-        if (std::fabs(rounded) < overflowMagnitude) {
-            return Real(rounded);
-        }
-    }
-    return roundOutsideFloatRange(exact);
-}
-
 namespace realDetail {
 
-// The biased exponent field of the double holding a Real. It differs from the exponent byte by a
-// constant for every nonzero Real, and is 0 for zero, which is far from every nonzero Real; the
-// sum with a zero is the other operand either way, so the far-operand rule may treat zero as far.
-inline int exponentField(Real x) {
-    constexpr int fieldShift = 52;
-    constexpr std::uint64_t fieldMask = 0x7FF;
-    return static_cast<int>((std::bit_cast<std::uint64_t>(x.toDouble()) >> fieldShift) & fieldMask);
+constexpr int fieldShift = numberFormat::realStoredBits;
+constexpr std::uint32_t fieldMask = 0xFF;
+constexpr std::uint32_t storedMask = (std::uint32_t{1} << fieldShift) - 1;
+constexpr std::uint32_t signMask = 0x80000000;
+constexpr std::uint32_t magnitudeMask = ~signMask;
+// The float fields of the two lowest binades, and where the ordinary ones end.
+constexpr std::uint32_t secondBinadeField = 254; // E = 2
+constexpr std::uint32_t firstBinadeField = 255;  // E = 1
+// Magnitude bits from here up are the two lowest binades: no ordinary Real reaches them.
+constexpr std::uint32_t firstLowBinadeBits = secondBinadeField << fieldShift;
+
+constexpr std::uint32_t bitsOf(Real x) {
+    return std::bit_cast<std::uint32_t>(x.held());
+}
+constexpr std::uint32_t magnitudeBits(Real x) {
+    return bitsOf(x) & magnitudeMask;
+}
+constexpr std::uint32_t fieldOf(std::uint32_t bits) {
+    return (bits >> fieldShift) & fieldMask;
+}
+
+// The checks of the fast operations work on the floats themselves, so that the values stay in
+// the floating-point registers. As float magnitudes the two lowest binades are held from 2^127 up
+// or as NaN, which no ordinary Real reaches and which fails every comparison below.
+constexpr float lowBinadesHeldFrom = 0x1p127F;
+constexpr float smallestNormalFloat = 0x1p-126F;
+
+inline bool areOrdinary(float a, float b) {
+    return std::fabs(a) < lowBinadesHeldFrom && std::fabs(b) < lowBinadesHeldFrom;
+}
+
+// The hardware's result is a normal float above 2^-126 and below 2^127. Zero, a result of
+// exactly 2^-126 (which a float may have rounded up from below, with fewer bits), anything beyond
+// the range and the infinity or NaN of a division by zero fail it.
+inline bool isOrdinaryResult(float result) {
+    const float magnitude = std::fabs(result);
+    return magnitude > smallestNormalFloat && magnitude < lowBinadesHeldFrom;
 }
 
 // Of two operands whose exponent bytes differ by more than 24 the sum is the operand of larger
-// magnitude, unchanged: the far smaller one is dropped before any rounding.
-inline bool areFar(Real a, Real b) {
-    constexpr int farExponentDistance = 24;
-    const int distance = exponentField(a) - exponentField(b);
-    return distance > farExponentDistance || distance < -farExponentDistance;
+// magnitude, unchanged (rule S); such sums take the slow path. Operands within a factor of 2^24
+// of each other are never that far apart (the larger would need an exponent 25 above the other's,
+// and so at least 2^24 times its magnitude); the few just beyond the factor and every zero operand
+// take the detour too, where the exact path gives them the same result.
+inline bool areNear(float a, float b) {
+    constexpr float nearFactor = 0x1p24F;
+    const float aMagnitude = std::fabs(a);
+    const float bMagnitude = std::fabs(b);
+    return aMagnitude * nearFactor > bMagnitude && bMagnitude * nearFactor > aMagnitude;
 }
 
-inline Real largerOfFar(Real a, Real b) {
-    return exponentField(a) > exponentField(b) ? a : b;
+// The operations by the exact path: operands as doubles, the exact result (or a quotient
+// rounded once to 53 bits) rounded to a Real, with rule S, the range limits and the faults.
+Real slowAdd(Real a, Real b);
+Real slowSubtract(Real a, Real b);
+Real slowMultiply(Real a, Real b);
+Real slowDivide(Real a, Real b);
+Real slowTruncate(Real x);
+Real slowFloor(Real x);
+Order slowCompare(Real a, Real b);
+// The rounding of the magnitudes the float conversion does not round by rule R: zero, those
+// below 2^-126 and overflow.
+Real roundOutsideFloatRange(double exact);
+
+// The values of the two lowest binades: M * 2^(E - 152) with E = 2 or 1.
+constexpr double secondBinadeUnit = 0x1p-150;
+constexpr double firstBinadeUnit = 0x1p-151;
+constexpr double secondBinadeStart = 0x1p-127;
+
+constexpr double lowBinadeValue(std::uint32_t bits) {
+    const double magnitude =
+        static_cast<double>((bits & storedMask) | (storedMask + 1)) *
+        (fieldOf(bits) == secondBinadeField ? secondBinadeUnit : firstBinadeUnit);
+    return (bits & signMask) != 0 ? -magnitude : magnitude;
 }
 
-inline Real negate(Real x) {
-    return Real::exact(x.toDouble() == 0.0 ? 0.0 : -x.toDouble());
+// `exact` is a Real of one of those binades.
+constexpr Real lowBinadeReal(double exact) {
+    const double magnitude = exact < 0 ? -exact : exact;
+    const bool second = magnitude >= secondBinadeStart;
+    const auto significand =
+        static_cast<std::uint32_t>(magnitude / (second ? secondBinadeUnit : firstBinadeUnit));
+    const std::uint32_t field = second ? secondBinadeField : firstBinadeField;
+    return Real::holding(std::bit_cast<float>((exact < 0 ? signMask : 0) | (field << fieldShift) |
+                                              (significand & storedMask)));
 }
 
-[[noreturn]] void throwDivisionByZero();
-
-// A whole-number result is exactly a double, but may be -0.0, which is not a value the program
-// stores.
-inline Real wholeResult(double whole) {
-    return Real::exact(whole == 0.0 ? 0.0 : whole);
-}
-
-// From 2^23 up every Real is a whole number; below, its whole part fits any 64-bit integer.
-constexpr double firstAlwaysWhole = 0x1p23;
+// From 2^23 up every Real is a whole number; below, its whole part fits a 32-bit integer.
+constexpr std::uint32_t firstAlwaysWholeBits = 0x4B000000; // 2^23
 
 } // namespace realDetail
 
-inline Real addReal(Real a, Real b) {
-    if (realDetail::areFar(a, b)) {
-        return realDetail::largerOfFar(a, b);
+constexpr Real Real::exact(double value) {
+    constexpr double smallestNormalFloat = 0x1p-126;
+    const double magnitude = value < 0 ? -value : value;
+    if (magnitude == 0.0) {
+        return Real{};
     }
-    return roundToReal(a.toDouble() + b.toDouble());
+    if (magnitude >= smallestNormalFloat) {
+        return Real(static_cast<float>(value));
+    }
+    return realDetail::lowBinadeReal(value);
+}
+
+constexpr double Real::toDouble() const {
+    if (realDetail::magnitudeBits(*this) < realDetail::firstLowBinadeBits) {
+        return static_cast<double>(value_);
+    }
+    return realDetail::lowBinadeValue(realDetail::bitsOf(*this));
+}
+
+constexpr int Real::exponentByte() const {
+    constexpr int ordinaryOffset = numberFormat::ieeeExponentOffset;
+    const auto field = static_cast<int>(realDetail::fieldOf(realDetail::bitsOf(*this)));
+    if (field == 0) {
+        return 0;
+    }
+    return field < static_cast<int>(realDetail::secondBinadeField)
+               ? field + ordinaryOffset
+               : static_cast<int>(realDetail::firstBinadeField) + 1 - field;
+}
+
+constexpr std::uint32_t Real::significand() const {
+    const std::uint32_t bits = realDetail::bitsOf(*this);
+    if ((bits & realDetail::magnitudeMask) == 0) {
+        return 0;
+    }
+    return (bits & realDetail::storedMask) | (realDetail::storedMask + 1);
+}
+
+// The operations of the engine's inner loops are defined here, so that they inline there: a
+// schedule spends most of its time in them. Each runs on the hardware, whose IEEE single
+// arithmetic (to nearest, ties to even) is rule R for every ordinary operand and result, and
+// sends the rest to the exact path with one check.
+
+inline Real addReal(Real a, Real b) {
+    const float sum = a.held() + b.held();
+    if (realDetail::areOrdinary(a.held(), b.held()) && realDetail::isOrdinaryResult(sum) &&
+        realDetail::areNear(a.held(), b.held())) {
+        return Real::holding(sum);
+    }
+    return realDetail::slowAdd(a, b);
 }
 
 inline Real subtractReal(Real a, Real b) {
-    if (realDetail::areFar(a, b)) {
-        return realDetail::largerOfFar(a, realDetail::negate(b));
+    const float difference = a.held() - b.held();
+    if (realDetail::areOrdinary(a.held(), b.held()) && realDetail::isOrdinaryResult(difference) &&
+        realDetail::areNear(a.held(), b.held())) {
+        return Real::holding(difference);
     }
-    return roundToReal(a.toDouble() - b.toDouble());
+    return realDetail::slowSubtract(a, b);
 }
 
 inline Real multiplyReal(Real a, Real b) {
-    return roundToReal(a.toDouble() * b.toDouble());
+    const float product = a.held() * b.held();
+    if (realDetail::areOrdinary(a.held(), b.held()) && realDetail::isOrdinaryResult(product)) {
+        return Real::holding(product);
+    }
+    return realDetail::slowMultiply(a, b);
 }
 
+// A zero divisor gives an infinity or a NaN, which fails the check: the exact path raises the
+// fault.
 inline Real divideReal(Real a, Real b) {
-    if (b.toDouble() == 0.0) {
-        realDetail::throwDivisionByZero();
+    const float quotient = a.held() / b.held();
+    if (realDetail::areOrdinary(a.held(), b.held()) && realDetail::isOrdinaryResult(quotient)) {
+        return Real::holding(quotient);
     }
-    return roundToReal(a.toDouble() / b.toDouble());
+    return realDetail::slowDivide(a, b);
 }
 
-// Cut through a 64-bit integer rather than std::trunc / std::floor, which are library calls on
-// the baseline x86-64 instruction set.
+// Cut through a 32-bit integer rather than std::trunc / std::floor, which are library calls on
+// the baseline x86-64 instruction set; a whole part of zero converts to +0, never -0. Whole
+// numbers from 2^23 up are their own whole part; the two lowest binades take the slow path.
 inline Real truncateReal(Real x) {
-    const double value = x.toDouble();
-    if (!(std::fabs(value) < realDetail::firstAlwaysWhole)) {
-        return x;
+    const std::uint32_t bits = realDetail::magnitudeBits(x);
+    if (bits < realDetail::firstAlwaysWholeBits) {
+        return Real::holding(static_cast<float>(static_cast<std::int32_t>(x.held())));
     }
-    return realDetail::wholeResult(static_cast<double>(static_cast<std::int64_t>(value)));
+    return bits < realDetail::firstLowBinadeBits ? x : realDetail::slowTruncate(x);
 }
 
 inline Real floorReal(Real x) {
-    const double value = x.toDouble();
-    if (!(std::fabs(value) < realDetail::firstAlwaysWhole)) {
-        return x;
+    const std::uint32_t bits = realDetail::magnitudeBits(x);
+    if (bits < realDetail::firstAlwaysWholeBits) {
+        const auto whole = static_cast<float>(static_cast<std::int32_t>(x.held()));
+        return Real::holding(whole > x.held() ? whole - 1.0F : whole);
     }
-    double whole = static_cast<double>(static_cast<std::int64_t>(value));
-    if (whole > value) {
-        whole -= 1.0;
-    }
-    return realDetail::wholeResult(whole);
+    return bits < realDetail::firstLowBinadeBits ? x : realDetail::slowFloor(x);
 }
 
 inline Order compareReal(Real a, Real b) {
-    if (a.toDouble() < b.toDouble()) {
+    if (!realDetail::areOrdinary(a.held(), b.held())) {
+        return realDetail::slowCompare(a, b);
+    }
+    if (a.held() < b.held()) {
         return Order::less;
     }
-    if (a.toDouble() > b.toDouble()) {
-        return Order::greater;
-    }
-    return Order::equal;
+    return a.held() > b.held() ? Order::greater : Order::equal;
 }
 
 inline bool isNonZero(Real x) {
-    return x.toDouble() != 0.0;
+    return realDetail::magnitudeBits(x) != 0;
 }
 
 inline Real operator+(Real a, Real b) {
@@ -219,6 +293,22 @@ inline std::partial_ordering operator<=>(Real a, Real b) {
         return std::partial_ordering::greater;
     }
     return std::partial_ordering::unordered;
+}
+
+// The Real nearest an exact double: the hardware's double -> float conversion (to nearest, ties
+// to even) is rule R from 2^-126 up; the rest takes the exact path.
+inline Real roundToReal(double exact) {
+    constexpr double smallestNormalFloat = 0x1p-126;
+    constexpr double overflowMagnitude = 0x1p127;
+    const double magnitude = exact < 0 ? -exact : exact;
+    // Only magnitudes a float can hold are converted: converting a larger one is undefined.
+    if (magnitude > smallestNormalFloat && magnitude < overflowMagnitude) {
+        const auto rounded = static_cast<float>(exact);
+        if (realDetail::isOrdinaryResult(rounded)) {
+            return Real::holding(rounded);
+        }
+    }
+    return realDetail::roundOutsideFloatRange(exact);
 }
 
 } // namespace amort
