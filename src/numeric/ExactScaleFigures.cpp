@@ -259,8 +259,9 @@ std::size_t numberToTextOfExactScale(Real x, char* out) {
     const int dropped = digitCount(first.digits) - freeFormDigits;
     std::uint32_t digits = dropDigits(first.digits, dropped);
     int exponent = dropped - first.scale; // the magnitude is digits * 10^exponent
-    while (digits % ten == 0) {
-        digits /= ten;
+    constexpr std::uint32_t decimalBase = 10;
+    while (digits % decimalBase == 0) {
+        digits /= decimalBase;
         ++exponent;
     }
     const int count = digitCount(digits);
