@@ -39,7 +39,7 @@ const ValueCase valueCases[] = {
     {1e20, "100000000000000000000"}, // the last power of ten written out
     {1.0000000200408773e21, "1e+21"},
     {1.0000000150474662e30, "1e+30"},
-    {-3.4028234663852886e38, "-3.4028235e+38"},
+    {-1.7014117331926443e38, "-1.7014117e+38"}, // the largest magnitude of a Real
     {1.0000000116860974e-7, "0.0000001"},
     {9.9999997171806854e-9, "1e-08"},
     {0x1p-127, "5.877472e-39"}, // below a float's normal range, where a Real keeps 24 bits
