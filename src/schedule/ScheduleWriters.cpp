@@ -7,6 +7,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace amort {
@@ -24,8 +25,38 @@ bool isPlainCode(char code) {
     return byte >= firstPrintable && byte < deleteCode;
 }
 
-bool isPlain(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), isPlainCode);
+// One row's bytes in place: a row of CSV or JSON is short (its month and year have four codes at
+// most, its figures fourteen characters or the value's twenty-four), so it is built in a fixed
+// array, with no capacity check per piece, and appended to the record at once.
+class RowText {
+public:
+    void put(char code) { *next_++ = code; }
+    void put(std::string_view text) {
+        std::memcpy(next_, text.data(), text.size());
+        next_ += text.size();
+    }
+    std::string_view view() const {
+        return {chars_.data(), static_cast<std::size_t>(next_ - chars_.data())};
+    }
+
+private:
+    static constexpr std::size_t longestRow = 512;
+    std::array<char, longestRow> chars_{};
+    char* next_ = chars_.data();
+};
+
+// The writers' pieces go to a row in place or, for the once-a-loan parts, to the record itself.
+void put(RowText& out, char code) {
+    out.put(code);
+}
+void put(RowText& out, std::string_view text) {
+    out.put(text);
+}
+void put(std::string& out, char code) {
+    out += code;
+}
+void put(std::string& out, std::string_view text) {
+    out += text;
 }
 
 // A figure or a typed text without its leading blanks, as scripts want it.
@@ -115,16 +146,17 @@ public:
     bool asValues() const { return form_ == FigureForm::value; }
 
     // The figure of `x` without quotes; `shown` is the summary's own text of a free figure.
-    void append(Real x, FigureKind kind, std::string& out, const Text* shown = nullptr) const {
+    template <class Out>
+    void append(Real x, FigureKind kind, Out& out, const Text* shown = nullptr) const {
         if (asValues()) {
             std::array<char, figureValueCapacity> value{};
-            out.append(value.data(), figureValueInto(x, value.data()));
+            put(out, std::string_view(value.data(), figureValueInto(x, value.data())));
         } else if (kind == FigureKind::amount) {
-            out += amountFigure(x).trimmed();
+            put(out, amountFigure(x).trimmed());
         } else if (kind == FigureKind::rowNumber) {
-            out += rowNumberFigure(x).trimmed();
+            put(out, rowNumberFigure(x).trimmed());
         } else {
-            out += trimmed(*shown);
+            put(out, trimmed(*shown));
         }
     }
 
@@ -224,15 +256,19 @@ void appendCsvTextCell(std::string_view shown, std::string& out) {
 
 // The program's codes of a typed text as a cell: plain text that needs neither quotes nor the
 // guard goes straight in.
-void appendCsvCodes(std::string_view codes, std::string& out) {
-    if (isPlain(codes) && codes.find_first_of(",\"") == std::string_view::npos &&
-        !opensFormula(codes)) {
-        out += codes;
+template <class Out> void appendCsvCodes(std::string_view codes, Out& out) {
+    const bool plainCell = std::all_of(codes.begin(), codes.end(), [](char code) {
+        return isPlainCode(code) && code != ',' && code != '"';
+    });
+    if (plainCell && !opensFormula(codes)) {
+        put(out, codes);
         return;
     }
     std::string shown;
     appendShown(codes, shown, LineEnds::asGlyphs);
-    appendCsvTextCell(shown, out);
+    std::string cell;
+    appendCsvTextCell(shown, cell);
+    put(out, cell);
 }
 
 class CsvWriter : public ScheduleWriter {
@@ -254,26 +290,28 @@ public:
             lead += ',';
         }
         lead += std::to_string(loan.number);
+        lead += ',';
         forEachRow(loan, [&](const ScheduleRow& row) {
             out += lead;
-            out += ',';
-            figures_.append(row.paymentNumber, FigureKind::rowNumber, out);
-            out += ',';
-            appendCsvCodes(trimmed(row.monthName), out);
-            out += ',';
-            appendCsvCodes(trimmed(row.yearText), out);
+            RowText line;
+            figures_.append(row.paymentNumber, FigureKind::rowNumber, line);
+            line.put(',');
+            appendCsvCodes(trimmed(row.monthName), line);
+            line.put(',');
+            appendCsvCodes(trimmed(row.yearText), line);
             for (const Real amount :
                  {row.interest, row.principal, row.balance, row.totalInterest}) {
-                out += ',';
-                figures_.append(amount, FigureKind::amount, out);
+                line.put(',');
+                figures_.append(amount, FigureKind::amount, line);
             }
-            out += '\n';
+            line.put('\n');
+            out += line.view();
             record.rowDone();
         });
         if (loan.error) {
             // "error" stands where a row has its payment number, which is never a word.
             const ErrorDetail detail = errorDetail(*loan.error);
-            out += lead + ",error,";
+            out += lead + "error,";
             appendCsvField(errorText(*loan.error), out);
             out += ',';
             if (!detail.key.empty()) {
@@ -306,22 +344,27 @@ void appendJsonString(std::string_view shown, std::string& out) {
 
 // The program's codes of a typed text as a JSON string: plain text without quotes or
 // backslashes goes straight in.
-void appendJsonCodes(std::string_view codes, std::string& out) {
-    if (isPlain(codes) && codes.find_first_of("\"\\") == std::string_view::npos) {
-        out += '"';
-        out += codes;
-        out += '"';
+template <class Out> void appendJsonCodes(std::string_view codes, Out& out) {
+    const bool plainString = std::all_of(codes.begin(), codes.end(), [](char code) {
+        return isPlainCode(code) && code != '"' && code != '\\';
+    });
+    if (plainString) {
+        put(out, '"');
+        put(out, codes);
+        put(out, '"');
         return;
     }
     std::string shown;
     appendShown(codes, shown, LineEnds::asGlyphs);
-    appendJsonString(shown, out);
+    std::string text;
+    appendJsonString(shown, text);
+    put(out, text);
 }
 
-void appendJsonKey(std::string_view key, std::string& out) {
-    out += ",\"";
-    out += key;
-    out += "\":";
+template <class Out> void appendJsonKey(std::string_view key, Out& out) {
+    put(out, ",\"");
+    put(out, key);
+    put(out, "\":");
 }
 
 void appendJsonMember(std::string_view key, std::string_view value, std::string& out) {
@@ -357,16 +400,22 @@ public:
 
 private:
     // A figure as a string of its shown characters, or as a JSON number of its value.
-    void appendFigure(std::string_view key, Real x, FigureKind kind, std::string& out,
+    template <class Out>
+    void appendFigure(std::string_view key, Real x, FigureKind kind, Out& out,
                       const Text* shown = nullptr) const {
         appendJsonKey(key, out);
+        appendFigureValue(x, kind, out, shown);
+    }
+
+    template <class Out>
+    void appendFigureValue(Real x, FigureKind kind, Out& out, const Text* shown = nullptr) const {
         const bool quoted = !figures_.asValues();
         if (quoted) {
-            out += '"';
+            put(out, '"');
         }
         figures_.append(x, kind, out, shown);
         if (quoted) {
-            out += '"';
+            put(out, '"');
         }
     }
 
@@ -375,27 +424,22 @@ private:
         out += ",\"rows\":[";
         bool first = true;
         forEachRow(loan, [&](const ScheduleRow& row) {
-            out += first ? "{\"number\":" : ",{\"number\":";
-            first = false;
+            RowText line;
             // The number's key comes with the brace: appendFigure adds the comma and key of
             // the others.
-            const bool quoted = !figures_.asValues();
-            if (quoted) {
-                out += '"';
-            }
-            figures_.append(row.paymentNumber, FigureKind::rowNumber, out);
-            if (quoted) {
-                out += '"';
-            }
-            appendJsonKey("month", out);
-            appendJsonCodes(trimmed(row.monthName), out);
-            appendJsonKey("year", out);
-            appendJsonCodes(trimmed(row.yearText), out);
-            appendFigure("interest", row.interest, FigureKind::amount, out);
-            appendFigure("principal", row.principal, FigureKind::amount, out);
-            appendFigure("balance", row.balance, FigureKind::amount, out);
-            appendFigure("total_interest", row.totalInterest, FigureKind::amount, out);
-            out += '}';
+            line.put(first ? std::string_view("{\"number\":") : ",{\"number\":");
+            first = false;
+            appendFigureValue(row.paymentNumber, FigureKind::rowNumber, line);
+            appendJsonKey("month", line);
+            appendJsonCodes(trimmed(row.monthName), line);
+            appendJsonKey("year", line);
+            appendJsonCodes(trimmed(row.yearText), line);
+            appendFigure("interest", row.interest, FigureKind::amount, line);
+            appendFigure("principal", row.principal, FigureKind::amount, line);
+            appendFigure("balance", row.balance, FigureKind::amount, line);
+            appendFigure("total_interest", row.totalInterest, FigureKind::amount, line);
+            line.put('}');
+            out += line.view();
             record.rowDone();
         });
         out += ']';
