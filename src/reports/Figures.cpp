@@ -8,6 +8,7 @@
 #include "reports/ListingLines.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace amort {
@@ -78,6 +79,22 @@ Text freeFigure(Real value) {
     return rightAlign(numberToText(value), freeFigureWidth);
 }
 
+// The free form of a whole number from 0 to 9999999 is a blank and its digits (seven
+// significant digits hold it exactly), so its last four characters are the number's last four
+// digits, after blanks when it has fewer: every payment number of a schedule that ends.
+constexpr double firstUnheldWhole = 10000000;
+
+Figure wholeRowNumberFigure(std::uint32_t whole) {
+    Figure figure;
+    figure.length = numberWidth;
+    for (std::size_t place = numberWidth; place-- > 0;) {
+        figure.chars[place] =
+            whole == 0 && place < numberWidth - 1 ? ' ' : static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    }
+    return figure;
+}
+
 } // namespace
 
 Text rightAlign(const Text& text, int width, const Text& blankPad) {
@@ -90,9 +107,11 @@ Text rightAlign(const Text& text, int width) {
 }
 
 std::string_view Figure::trimmed() const {
-    std::string_view text = view();
-    text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
-    return text;
+    std::size_t first = 0;
+    while (first < length && chars[first] == ' ') {
+        ++first;
+    }
+    return {chars.data() + first, length - first};
 }
 
 Figure amountFigure(Real x) {
@@ -103,6 +122,10 @@ Figure amountFigure(Real x) {
 
 // The number's free form in the field of four: cut to its last four characters, or after blanks.
 Figure rowNumberFigure(Real x) {
+    const double value = x.toDouble();
+    if (value >= 0 && value < firstUnheldWhole && value == static_cast<std::uint32_t>(value)) {
+        return wholeRowNumberFigure(static_cast<std::uint32_t>(value));
+    }
     std::array<char, figureCapacity> free{};
     const std::size_t length = numberToTextInto(x, free.data());
     Figure figure;

@@ -23,7 +23,10 @@ Text rightAlign(const Text& text, int width);
 // The characters of one figure in place, as formatAmountInto and numberToTextInto write them:
 // a value, no Text and no heap, so that writers can copy it straight into their output.
 struct Figure {
-    std::array<char, figureCapacity> chars{};
+    // Room beyond the longest figure, so that a writer may copy a fixed sixteen characters from
+    // any place of it in one move.
+    static constexpr std::size_t slack = 18;
+    std::array<char, figureCapacity + slack> chars{};
     std::size_t length = 0;
     std::string_view view() const { return {chars.data(), length}; }
     // Without the leading blanks, as scripts want a figure.

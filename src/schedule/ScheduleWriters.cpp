@@ -26,24 +26,53 @@ bool isPlainCode(char code) {
 }
 
 // One row's bytes in place: a row of CSV or JSON is short (its month and year have four codes at
-// most, its figures fourteen characters or the value's twenty-four), so it is built in a fixed
-// array, with no capacity check per piece, and appended to the record at once.
+// most, its figures fourteen characters or the value's twenty-four: under 300 bytes with a CSV
+// lead of 256), so it is built in a fixed array, with no capacity check per piece, and appended
+// to the record at once.
 class RowText {
 public:
+    // The most a fixed move writes: the row keeps this much room beyond its longest content.
+    static constexpr std::size_t widestMove = 32;
+
     void put(char code) { *next_++ = code; }
     void put(std::string_view text) {
         std::memcpy(next_, text.data(), text.size());
         next_ += text.size();
+    }
+    // `length` characters from `text`, moved as a fixed `Width` bytes, which `text` must hold:
+    // one move of a size known here instead of a call for a size known only at run time.
+    template <std::size_t Width> void putWithin(const char* text, std::size_t length) {
+        static_assert(Width <= widestMove);
+        std::memcpy(next_, text, Width);
+        next_ += length;
     }
     std::string_view view() const {
         return {chars_.data(), static_cast<std::size_t>(next_ - chars_.data())};
     }
 
 private:
-    static constexpr std::size_t longestRow = 512;
-    std::array<char, longestRow> chars_{};
+    static constexpr std::size_t longestRow = 768;
+    std::array<char, longestRow + widestMove> chars_{};
     char* next_ = chars_.data();
 };
+
+// A fixed text between the values of a row, padded for RowText::putWithin.
+struct Piece {
+    std::array<char, RowText::widestMove> chars{};
+    std::size_t length = 0;
+};
+
+constexpr Piece piece(std::string_view text) {
+    Piece made;
+    for (const char code : text) {
+        made.chars[made.length++] = code;
+    }
+    return made;
+}
+
+void put(RowText& out, const Piece& fixed) {
+    out.putWithin<RowText::widestMove>(fixed.chars.data(), fixed.length);
+}
 
 // The writers' pieces go to a row in place or, for the once-a-loan parts, to the record itself.
 void put(RowText& out, char code) {
@@ -149,17 +178,35 @@ public:
     template <class Out>
     void append(Real x, FigureKind kind, Out& out, const Text* shown = nullptr) const {
         if (asValues()) {
-            std::array<char, figureValueCapacity> value{};
-            put(out, std::string_view(value.data(), figureValueInto(x, value.data())));
+            std::array<char, RowText::widestMove> value{};
+            static_assert(figureValueCapacity <= RowText::widestMove);
+            putFigure(out, value.data(), figureValueInto(x, value.data()));
         } else if (kind == FigureKind::amount) {
-            put(out, amountFigure(x).trimmed());
+            putTrimmed(out, amountFigure(x));
         } else if (kind == FigureKind::rowNumber) {
-            put(out, rowNumberFigure(x).trimmed());
+            putTrimmed(out, rowNumberFigure(x));
         } else {
             put(out, trimmed(*shown));
         }
     }
 
+private:
+    static void putFigure(RowText& out, const char* text, std::size_t length) {
+        out.putWithin<RowText::widestMove>(text, length);
+    }
+    static void putFigure(std::string& out, const char* text, std::size_t length) {
+        out.append(text, length);
+    }
+    // The figure from its first character that is not a blank: at most fourteen of the sixteen
+    // moved, all within the figure's room.
+    static void putTrimmed(RowText& out, const Figure& figure) {
+        const std::string_view text = figure.trimmed();
+        static_assert(figureCapacity <= 16 && figureCapacity + 16 <= sizeof(Figure::chars));
+        out.putWithin<16>(text.data(), text.size());
+    }
+    static void putTrimmed(std::string& out, const Figure& figure) { out += figure.trimmed(); }
+
+public:
 private:
     FigureForm form_;
 };
@@ -291,9 +338,16 @@ public:
         }
         lead += std::to_string(loan.number);
         lead += ',';
+        // A lead of a long id goes on its own; any other goes in the row's place.
+        constexpr std::size_t longestLeadInRow = 256;
+        const bool leadInRow = lead.size() <= longestLeadInRow;
         forEachRow(loan, [&](const ScheduleRow& row) {
-            out += lead;
             RowText line;
+            if (leadInRow) {
+                line.put(lead);
+            } else {
+                out += lead;
+            }
             figures_.append(row.paymentNumber, FigureKind::rowNumber, line);
             line.put(',');
             appendCsvCodes(trimmed(row.monthName), line);
@@ -419,26 +473,58 @@ private:
         }
     }
 
+    // The fixed texts of a row: figures as strings close and open their quotes around the keys.
+    struct RowPieces {
+        Piece open;
+        Piece afterNumber;
+        Piece afterMonth;
+        Piece afterYear;
+        std::array<Piece, 3> afterAmounts;
+        Piece close;
+    };
+    static constexpr RowPieces shownPieces = {
+        piece("{\"number\":\""),
+        piece("\",\"month\":"),
+        piece(",\"year\":"),
+        piece(",\"interest\":\""),
+        {piece("\",\"principal\":\""), piece("\",\"balance\":\""),
+         piece("\",\"total_interest\":\"")},
+        piece("\"}"),
+    };
+    static constexpr RowPieces valuePieces = {
+        piece("{\"number\":"),
+        piece(",\"month\":"),
+        piece(",\"year\":"),
+        piece(",\"interest\":"),
+        {piece(",\"principal\":"), piece(",\"balance\":"), piece(",\"total_interest\":")},
+        piece("}"),
+    };
+
     void writeRows(LoanOutcome& loan, RecordBuffer& record) const {
         std::string& out = record.text;
         out += ",\"rows\":[";
+        const RowPieces& pieces = figures_.asValues() ? valuePieces : shownPieces;
         bool first = true;
         forEachRow(loan, [&](const ScheduleRow& row) {
             RowText line;
-            // The number's key comes with the brace: appendFigure adds the comma and key of
-            // the others.
-            line.put(first ? std::string_view("{\"number\":") : ",{\"number\":");
+            if (!first) {
+                line.put(',');
+            }
             first = false;
-            appendFigureValue(row.paymentNumber, FigureKind::rowNumber, line);
-            appendJsonKey("month", line);
+            put(line, pieces.open);
+            figures_.append(row.paymentNumber, FigureKind::rowNumber, line);
+            put(line, pieces.afterNumber);
             appendJsonCodes(trimmed(row.monthName), line);
-            appendJsonKey("year", line);
+            put(line, pieces.afterMonth);
             appendJsonCodes(trimmed(row.yearText), line);
-            appendFigure("interest", row.interest, FigureKind::amount, line);
-            appendFigure("principal", row.principal, FigureKind::amount, line);
-            appendFigure("balance", row.balance, FigureKind::amount, line);
-            appendFigure("total_interest", row.totalInterest, FigureKind::amount, line);
-            line.put('}');
+            put(line, pieces.afterYear);
+            figures_.append(row.interest, FigureKind::amount, line);
+            const std::array<Real, 3> amounts = {row.principal, row.balance, row.totalInterest};
+            for (std::size_t i = 0; i < amounts.size(); ++i) {
+                put(line, pieces.afterAmounts[i]);
+                figures_.append(amounts[i], FigureKind::amount, line);
+            }
+            put(line, pieces.close);
             out += line.view();
             record.rowDone();
         });

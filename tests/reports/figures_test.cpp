@@ -3,6 +3,8 @@
 #include "reports/Figures.h"
 #include "support/loan_samples.h"
 
+#include <array>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -102,14 +104,26 @@ ScheduleRow firstRowOfOneYear() {
 // The figures in place are the Text figures, character for character, for payment numbers of
 // every width (cut to their last four characters) and money figures of every form.
 TEST(FigureInPlace, EqualsTheTextFigures) {
-    for (const double value : {0.0, 1.0, 12.0, 360.0, 1000.0, 12345.0, 16777216.0, -5.0, 0.5,
-                               88.85, -78.85, 999999.99, 1498644.0, 1e30, -1e-20}) {
+    for (const double value : {0.0, 1.0, 12.0, 360.0, 1000.0, 12345.0, 16777216.0, -5.0, 0.5, 88.85,
+                               -78.85, 999999.99, 1498644.0, 1e30, -1e-20}) {
         const Real x = realFromDouble(value);
         EXPECT_EQ(rowNumberFigure(x).view(), rightAlign(numberToText(x), 4).bytes()) << value;
         EXPECT_EQ(amountFigure(x).view(), formatAmount(x).bytes()) << value;
     }
     EXPECT_EQ(amountFigure(realFromDouble(5.5)).trimmed(), "5.50");
     EXPECT_EQ(rowNumberFigure(realFromDouble(7)).trimmed(), "7");
+}
+
+// Every payment number a schedule that ends can have, against the free form cut to four.
+TEST(FigureInPlace, WholePaymentNumbersAreTheirFreeFormCutToFour) {
+    std::array<char, figureCapacity> free{};
+    for (std::uint32_t whole = 0; whole < 10000000; ++whole) {
+        const Real x = Real::exact(whole);
+        const std::string text(free.data(), numberToTextInto(x, free.data()));
+        const std::string expected = text.size() >= 4 ? text.substr(text.size() - 4)
+                                                      : std::string(4 - text.size(), ' ') + text;
+        ASSERT_EQ(rowNumberFigure(x).view(), expected) << whole;
+    }
 }
 
 struct ColumnCase {
