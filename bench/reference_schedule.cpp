@@ -324,7 +324,7 @@ private:
             "\",\"interest\":\"", "\",\"principal\":\"", "\",\"balance\":\"",
             "\",\"total_interest\":\""};
         const std::string_view monthName =
-            monthNames.substr(static_cast<std::size_t>(3 * (month - 1)), 3);
+            monthNames.substr(3 * static_cast<std::size_t>(month - 1), 3);
         char*& next = out_.cursor();
         if (format_ == Format::json) {
             out_.put(row == 1 ? std::string_view("{\"number\":\"") : ",{\"number\":\"");

@@ -51,10 +51,14 @@ void PrinterChannel::sendByte(std::uint8_t byte) {
 }
 
 void PrinterChannel::writeText(const Text& text, Fit fit) {
-    if (startsNewLine(fit, column_ + 1, text.length(), lineWidth)) {
+    writeChars(text.bytes(), fit);
+}
+
+void PrinterChannel::writeChars(std::string_view text, Fit fit) {
+    if (startsNewLine(fit, column_ + 1, static_cast<int>(text.size()), lineWidth)) {
         endLine();
     }
-    for (char byte : text.bytes()) {
+    for (const char byte : text) {
         sendByte(static_cast<std::uint8_t>(byte));
     }
 }

@@ -5,6 +5,7 @@
 #include "numeric/Text.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace amort {
 
@@ -18,6 +19,8 @@ public:
     explicit PrinterChannel(PrinterPort* port);
 
     void writeText(const Text& text, Fit fit = Fit::apply);
+    // The same for characters that are not a Text, such as a figure written in place.
+    void writeChars(std::string_view text, Fit fit = Fit::apply);
     void endLine();
     void tabTo(int column);
     // Sends one byte and keeps the column: 13 brings 10 with it and column 0; a printable byte
