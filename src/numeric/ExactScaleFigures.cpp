@@ -1,6 +1,7 @@
 #include "numeric/ExactScaleFigures.h"
 
 #include "numeric/NumberFormat.h"
+#include "numeric/NumberText.h"
 
 #include <algorithm>
 #include <array>
@@ -254,42 +255,79 @@ std::size_t formatAmountOfExactScale(Real x, char* out) {
     return putCentsPicture(first.negative, cents, out);
 }
 
-std::size_t numberToTextOfExactScale(Real x, char* out) {
-    const FirstDigits first = firstDigits(x);
-    const int dropped = digitCount(first.digits) - freeFormDigits;
-    std::uint32_t digits = dropDigits(first.digits, dropped);
-    int exponent = dropped - first.scale; // the magnitude is digits * 10^exponent
-    constexpr std::uint32_t decimalBase = 10;
-    while (digits % decimalBase == 0) {
-        digits /= decimalBase;
-        ++exponent;
-    }
-    const int count = digitCount(digits);
-    std::array<char, freeFormDigits + 1> text{};
-    putDigits(digits, count, text.data());
-    const int places = count + exponent; // digits before the point
-    char* next = out;
-    *next++ = first.negative ? '-' : ' ';
-    if (exponent < freeFormSmallestExponent || places > freeFormLargestPlaces) {
+namespace {
+
+// The free form of seven digits d1..d7 (d1 not zero) times 10^exponent, trailing zeros not yet
+// dropped. The positional forms are put together from 8-byte words in a scratch buffer, the
+// seven digits as one word and eight zeros as another, and handed on as one block of
+// figureCapacity characters; the exponent form, rare, digit by digit.
+std::size_t putFreeForm(bool negative, std::uint32_t digits, int exponent, char* out) {
+    constexpr int pairBits = 2 * byteBits;
+    constexpr std::uint64_t hundred = 100;
+    constexpr std::uint64_t allZeros = 0x3030303030303030;
+    constexpr std::uint64_t digitZeros = allZeros >> byteBits; // the seven digit bytes
+    constexpr std::uint64_t million = hundred * hundred * hundred;
+    const std::uint64_t word = std::uint64_t{static_cast<unsigned char>('0' + digits / million)} |
+                               digitPairBits(digits / (hundred * hundred) % hundred) << byteBits |
+                               digitPairBits(digits / hundred % hundred) << (byteBits + pairBits) |
+                               digitPairBits(digits % hundred) << (byteBits + 2 * pairBits);
+    // Trailing zeros: the '0' bytes at the top of the seven, found as zero bytes of the word
+    // less its zeros (the eighth byte is zero in both).
+    const int trailingZeros = std::countl_zero(word ^ digitZeros) / byteBits - 1;
+    const int count = freeFormDigits - trailingZeros;
+    const int places = freeFormDigits + exponent; // digits before the point
+    if (exponent + trailingZeros < freeFormSmallestExponent || places > freeFormLargestPlaces) {
+        std::array<char, freeFormDigits + 1> text{};
+        std::memcpy(text.data(), &word, sizeof word);
+        char* next = out;
+        *next++ = negative ? '-' : ' ';
         *next++ = text[0];
         if (count > 1) {
             *next++ = '.';
             next = copy(text.data() + 1, count - 1, next);
         }
-        next = putExponent(places - 1, next);
-    } else if (places <= 0) {
-        *next++ = '.';
-        next = repeat('0', -places, next);
-        next = copy(text.data(), count, next);
-    } else if (exponent >= 0) {
-        next = copy(text.data(), count, next);
-        next = repeat('0', exponent, next);
-    } else {
-        next = copy(text.data(), places, next);
-        *next++ = '.';
-        next = copy(text.data() + places, count - places, next);
+        return static_cast<std::size_t>(putExponent(places - 1, next) - out);
     }
-    return static_cast<std::size_t>(next - out);
+    std::array<char, 2 * figureCapacity> scratch{};
+    scratch[0] = negative ? '-' : ' ';
+    std::size_t length = 0;
+    if (places <= 0) {
+        // ".", -places zeros, the digits: at most six zeros, at most nine characters in all
+        scratch[1] = '.';
+        std::memcpy(&scratch[2], &allZeros, sizeof allZeros);
+        std::memcpy(&scratch[2 - places], &word, sizeof word);
+        length = static_cast<std::size_t>(2 - places + count);
+    } else if (places >= count) {
+        // the digits and the zeros up to the point, which are the word's trailing zeros
+        std::memcpy(&scratch[1], &word, sizeof word);
+        length = static_cast<std::size_t>(1 + places);
+    } else {
+        // the first `places` digits, ".", the rest, moved up one place
+        std::memcpy(&scratch[1], &word, sizeof word);
+        const std::uint64_t rest = word >> (byteBits * places);
+        std::memcpy(&scratch[2 + places], &rest, sizeof rest);
+        scratch[1 + places] = '.';
+        length = static_cast<std::size_t>(2 + count);
+    }
+    std::memcpy(out, scratch.data(), figureCapacity);
+    return length;
+}
+
+} // namespace
+
+std::size_t numberToTextOfExactScale(Real x, char* out) {
+    const FirstDigits first = firstDigits(x);
+    // N has eight or nine digits: one or two to drop.
+    constexpr std::uint32_t firstNineDigits = 100'000'000;
+    const int dropped = first.digits >= firstNineDigits ? 2 : 1;
+    const std::uint32_t digits = dropDigits(first.digits, dropped);
+    const int exponent = dropped - first.scale; // the magnitude is digits * 10^exponent
+    // A carry out of the first digit: ten million is one million one place up.
+    constexpr std::uint32_t carried = 10'000'000;
+    if (digits == carried) {
+        return putFreeForm(first.negative, carried / 10, exponent + 1, out);
+    }
+    return putFreeForm(first.negative, digits, exponent, out);
 }
 
 } // namespace amort

@@ -1,5 +1,5 @@
 // The figures written into a caller's buffer: the same characters as the Text forms, never more
-// than figureCapacity of them, nothing written past the returned length.
+// than longestFigure of them, nothing written past figureCapacity.
 #include "numeric/NumberText.h"
 #include "numeric/Real.h"
 
@@ -49,10 +49,10 @@ template <class Into> std::string writtenInto(Into into, Real value, std::size_t
     std::array<char, figureCapacity + 8> buffer{};
     buffer.fill(untouched);
     length = into(value, buffer.data());
-    EXPECT_LE(length, figureCapacity);
-    EXPECT_TRUE(std::all_of(buffer.begin() + static_cast<std::ptrdiff_t>(length), buffer.end(),
-                            [](char c) { return c == untouched; }))
-        << "written past the figure";
+    EXPECT_LE(length, longestFigure);
+    EXPECT_TRUE(std::all_of(buffer.begin() + static_cast<std::ptrdiff_t>(figureCapacity),
+                            buffer.end(), [](char c) { return c == untouched; }))
+        << "written past the room of a figure";
     return {buffer.data(), std::min(length, buffer.size())};
 }
 
@@ -63,7 +63,7 @@ TEST(FigureInto, FormatAmountIntoWritesTheCharactersOfFormatAmount) {
         EXPECT_EQ(writtenInto(formatAmountInto, value, length), formatAmount(value).bytes());
         longest = std::max(longest, length);
     }
-    EXPECT_EQ(longest, figureCapacity) << "the capacity is the longest figure, not more";
+    EXPECT_EQ(longest, longestFigure) << "the longest figure is as long as it says";
 }
 
 TEST(FigureInto, NumberToTextIntoWritesTheCharactersOfNumberToText) {
