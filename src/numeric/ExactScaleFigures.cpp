@@ -290,27 +290,27 @@ std::size_t putFreeForm(bool negative, std::uint32_t digits, int exponent, char*
     }
     std::array<char, 2 * figureCapacity> scratch{};
     scratch[0] = negative ? '-' : ' ';
-    std::size_t length = 0;
+    int length = 0;
     if (places <= 0) {
         // ".", -places zeros, the digits: at most six zeros, at most nine characters in all
         scratch[1] = '.';
         std::memcpy(&scratch[2], &allZeros, sizeof allZeros);
         std::memcpy(&scratch[2 - places], &word, sizeof word);
-        length = static_cast<std::size_t>(2 - places + count);
+        length = 2 - places + count;
     } else if (places >= count) {
         // the digits and the zeros up to the point, which are the word's trailing zeros
         std::memcpy(&scratch[1], &word, sizeof word);
-        length = static_cast<std::size_t>(1 + places);
+        length = 1 + places;
     } else {
         // the first `places` digits, ".", the rest, moved up one place
         std::memcpy(&scratch[1], &word, sizeof word);
         const std::uint64_t rest = word >> (byteBits * places);
         std::memcpy(&scratch[2 + places], &rest, sizeof rest);
         scratch[1 + places] = '.';
-        length = static_cast<std::size_t>(2 + count);
+        length = 2 + count;
     }
     std::memcpy(out, scratch.data(), figureCapacity);
-    return length;
+    return static_cast<std::size_t>(length);
 }
 
 } // namespace
