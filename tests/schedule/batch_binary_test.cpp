@@ -304,7 +304,7 @@ namespace amort {
 namespace {
 
 // A JSON record in a few words: "2 88.85" (its line and payment), "3 invalid month" or
-// "4 ?Redo from start rate" (its line, error and answer).
+// "4 ?Redo from start rate" (its line, error and answer); an id follows the line: "5 L-1 88.85".
 std::string summaryOf(const std::string& record) {
     const auto value = [&](const std::string& key) -> std::string {
         const std::size_t at = record.find("\"" + key + "\":");
@@ -318,6 +318,9 @@ std::string summaryOf(const std::string& record) {
         return record.substr(start, record.find_first_of(",}", start) - start);
     };
     std::string summary = value("loan");
+    if (!value("id").empty()) {
+        summary += " " + value("id");
+    }
     if (value("error").empty()) {
         return summary + " " + value("payment");
     }
@@ -383,7 +386,17 @@ INSTANTIATE_TEST_SUITE_P(
                      std::string(100000, '\t') + "\n",
                  {"1 answer too long month", "2 answer too long amount", "3 answer too long line",
                   "4 208.20", "5 answer too long line"}},
+        FormCase{"Ids",
+                 {"--id"},
+                 "L-1\t" + loanA + "\nL 2\t1000\t.12\n" + std::string(300, 'x') + "\t" + loanB +
+                     "\n\t" + loanC + "\n",
+                 {"1 L-1 88.85", "2 L 2 wrong number of fields",
+                  "3 " + std::string(255, 'x') + " answer too long id", "4 210.02"}},
         FormCase{"Csv", {"--input", "csv"}, csvHeader + "1000,.12,1,1,1986\n", {"2 88.85"}},
+        FormCase{"CsvIds",
+                 {"--input", "csv"},
+                 "amount,id,rate,years,month\n1000,\"L,1\",.12,1,1\n1000,L2,.12\n",
+                 {"2 L,1 88.85", "3 L2 wrong number of fields"}},
         FormCase{"CsvColumnsInAnyOrderWithoutYear",
                  {"--input", "csv"},
                  "Month, Years ,rate,AMOUNT\r\n1,2.5,.18,5000\r\n",
