@@ -65,7 +65,7 @@ private:
 };
 
 // The child's standard streams: its end of the pipe, the descriptors given, /dev/null for the
-// rest.
+// rest; no other descriptor.
 class StreamActions {
 public:
     StreamActions(const ChildStart& how, int childPipe) {
@@ -83,6 +83,9 @@ public:
                 posix_spawn_file_actions_addopen(&actions_, stream, nullDevice, mode, 0);
             }
         }
+        // Nothing else of ours: a descriptor we were given without close-on-exec (a lock held by
+        // whoever started us, say) must not live on in a child that outlives us.
+        posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1);
     }
     ~StreamActions() { posix_spawn_file_actions_destroy(&actions_); }
     StreamActions(const StreamActions&) = delete;

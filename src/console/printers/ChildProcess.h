@@ -19,7 +19,8 @@ struct ChildStart {
     std::vector<std::string> arguments; // arguments[0] is looked up on PATH
     PipeEnd pipe = PipeEnd::none;
     // The child's standard output and error where they are not the pipe: a descriptor of ours
-    // it gets a copy of, or -1 for /dev/null. Its standard input is /dev/null unless piped.
+    // it gets a copy of, or -1 for /dev/null. Its standard input is /dev/null unless piped. It
+    // gets no other descriptor of ours.
     int output = -1;
     int errors = -1;
     // Its environment; ours when null.

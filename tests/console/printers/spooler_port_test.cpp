@@ -157,21 +157,24 @@ TEST_F(SpoolerPortTest, SpoolerThatTakesNoDataTimesOutAndKeepsWhatItWasGiven) {
     EXPECT_EQ(job(0), sent.taken);
 }
 
-// A spooler that hangs: it records its process group, so that the test can end it afterwards
-// (the port lets a job it gives up on finish by itself).
+// A spooler that hangs: each one records its process group, so that the test can end them all
+// afterwards (the port lets a job it gives up on finish by itself).
 class HangingSpoolerTest : public SpoolerPortTest {
 protected:
     void installHangingSpooler(const std::string& beforeHanging) {
         const fs::path script = folder_ / "lp";
         std::ofstream(script) << "#!/bin/sh\n"
-                              << "echo $$ > '" << (folder_ / "pid").string() << "'\n"
+                              << "echo $$ >> '" << (folder_ / "pids").string() << "'\n"
                               << beforeHanging << "\nexec sleep 600\n";
         fs::permissions(script, fs::perms::owner_all);
         settings_.program = script.string();
     }
     void TearDown() override {
-        if (waitForFile(folder_ / "pid", milliseconds(0))) {
-            ::kill(-static_cast<pid_t>(std::stol(fileContents(folder_ / "pid"))), SIGKILL);
+        // Every lp the test started: each runs in a process group of its own.
+        std::ifstream pids(folder_ / "pids");
+        pid_t group = 0;
+        while (pids >> group) {
+            ::kill(-group, SIGKILL);
         }
     }
     static PortStatus fill(SpoolerPrinterPort& port) {
