@@ -94,3 +94,15 @@ def test_partitions_written_to_files(client, tmp_path):
                                          dtype={"year": str, "month": str}) for name in files)
     pandas.testing.assert_series_equal(back["balance"].reset_index(drop=True),
                                        frame.compute()["balance"].reset_index(drop=True))
+
+
+def test_typed_texts_that_would_be_formulas_are_guarded_in_csv(client, tmp_path):
+    answers = pandas.DataFrame({"id": ["=HYPERLINK(1)", "plain", "-2"],
+                                "amount": ["1000"] * 3, "rate": [".1"] * 3, "years": ["1"] * 3,
+                                "month": ["1"] * 3, "year": ["@SUM", "1999", "+123"]})
+    frame = amort.dask.schedule_frame(dask.dataframe.from_pandas(answers, npartitions=1))
+    [name] = amort.dask.write_partitions(frame, str(tmp_path))
+    with open(name, newline="") as written:
+        cells = [(row["id"], row["year"]) for row in csv.DictReader(written)]
+    assert sorted(set(cells)) == [("'-2", "'+123"), ("'=HYPERLINK(1)", "'@SUM"),
+                                  ("plain", "1999")]

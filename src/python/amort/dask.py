@@ -113,10 +113,29 @@ def _parquet_engine() -> Optional[str]:
     return None
 
 
+# A spreadsheet runs a cell that begins with one of these as a formula.
+_FORMULA_STARTS = ("=", "+", "-", "@", "\t", "\r")
+
+
+def _guarded(text):
+    """A cell of typed text with a leading apostrophe where a spreadsheet would take it for a
+    formula, as amort-schedule's CSV writes it."""
+    return "'" + text if isinstance(text, str) and text.startswith(_FORMULA_STARTS) else text
+
+
+def _guard_typed_texts(rows):
+    rows = rows.copy()
+    rows.index = rows.index.map(_guarded)
+    for name in ("month", "year"):
+        rows[name] = rows[name].map(_guarded)
+    return rows
+
+
 def write_partitions(result, directory: str) -> list:
     """Writes each partition of schedule_bag's or schedule_frame's result to a file of its own in
     `directory` and returns their names: records as JSON Lines (part-N.jsonl), rows as Parquet
-    (part-N.parquet) when an engine is installed, else as CSV (part-N.csv)."""
+    (part-N.parquet) when an engine is installed, else as CSV (part-N.csv), where the typed texts
+    (id, month, year) that a spreadsheet would run as a formula get a leading apostrophe."""
     os.makedirs(directory, exist_ok=True)
     if isinstance(result, dask.bag.Bag):
         lines = result.map(json.dumps, ensure_ascii=False, separators=(",", ":"))
@@ -126,4 +145,5 @@ def write_partitions(result, directory: str) -> list:
         result.to_parquet(directory, engine=engine, name_function=lambda n: f"part-{n}.parquet")
         return sorted(os.path.join(directory, name) for name in os.listdir(directory)
                       if name.endswith(".parquet"))
-    return result.to_csv(os.path.join(directory, "part-*.csv"))
+    guarded = result.map_partitions(_guard_typed_texts, meta=result._meta)
+    return guarded.to_csv(os.path.join(directory, "part-*.csv"))
