@@ -9,17 +9,17 @@ namespace amort {
 namespace {
 
 // Codes 0..31: blank, then the glyphs the display shows for the control codes.
-constexpr std::array<char32_t, 32> LOW_GLYPHS = {
+constexpr std::array<char32_t, 32> lowGlyphs = {
     U' ',      U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
     U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
     U'\u25BA', U'\u25C4', U'\u2195', U'\u203C', U'\u00B6', U'\u00A7', U'\u25AC', U'\u21A8',
     U'\u2191', U'\u2193', U'\u2192', U'\u2190', U'\u221F', U'\u2194', U'\u25B2', U'\u25BC',
 };
 
-constexpr char32_t HOUSE = U'\u2302'; // code 127
+constexpr char32_t house = U'\u2302'; // code 127
 
 // Codes 128..255: accented letters, box drawing, blocks, Greek and mathematical signs.
-constexpr std::array<char32_t, 128> HIGH_GLYPHS = {
+constexpr std::array<char32_t, 128> highGlyphs = {
     U'\u00C7', U'\u00FC', U'\u00E9', U'\u00E2', U'\u00E4', U'\u00E0', U'\u00E5', U'\u00E7',
     U'\u00EA', U'\u00EB', U'\u00E8', U'\u00EF', U'\u00EE', U'\u00EC', U'\u00C4', U'\u00C5',
     U'\u00C9', U'\u00E6', U'\u00C6', U'\u00F4', U'\u00F6', U'\u00F2', U'\u00FB', U'\u00F9',
@@ -38,8 +38,8 @@ constexpr std::array<char32_t, 128> HIGH_GLYPHS = {
     U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0',
 };
 
-constexpr std::uint8_t FIRST_HIGH_CODE = 128;
-constexpr std::uint8_t DELETE_CODE = 127;
+constexpr std::uint8_t firstHighCode = 128;
+constexpr std::uint8_t deleteCode = 127;
 
 // UTF-8 of a code point below U+10000, which every glyph of the code page is.
 struct Utf8Glyph {
@@ -48,16 +48,16 @@ struct Utf8Glyph {
 };
 
 constexpr char32_t glyphOf(std::size_t code) {
-    if (code < LOW_GLYPHS.size()) {
-        return LOW_GLYPHS[code];
+    if (code < lowGlyphs.size()) {
+        return lowGlyphs[code];
     }
-    if (code < DELETE_CODE) {
+    if (code < deleteCode) {
         return static_cast<char32_t>(code);
     }
-    if (code == DELETE_CODE) {
-        return HOUSE;
+    if (code == deleteCode) {
+        return house;
     }
-    return HIGH_GLYPHS[code - FIRST_HIGH_CODE];
+    return highGlyphs[code - firstHighCode];
 }
 
 constexpr Utf8Glyph utf8Of(char32_t codePoint) {
@@ -79,7 +79,7 @@ constexpr Utf8Glyph utf8Of(char32_t codePoint) {
 }
 
 // Every code's glyph already encoded: the writers of amort-schedule show texts through it.
-constexpr std::array<Utf8Glyph, 256> UTF8_GLYPHS = [] {
+constexpr std::array<Utf8Glyph, 256> utf8Glyphs = [] {
     std::array<Utf8Glyph, 256> table{};
     for (std::size_t code = 0; code < table.size(); ++code) {
         table[code] = utf8Of(glyphOf(code));
@@ -90,7 +90,7 @@ constexpr std::array<Utf8Glyph, 256> UTF8_GLYPHS = [] {
 } // namespace
 
 void appendCp437Utf8(std::uint8_t code, std::string& out) {
-    const Utf8Glyph& glyph = UTF8_GLYPHS[code];
+    const Utf8Glyph& glyph = utf8Glyphs[code];
     out.append(glyph.bytes.data(), glyph.length);
 }
 
@@ -108,14 +108,14 @@ char32_t cp437Glyph(std::uint8_t code) {
 }
 
 std::optional<std::uint8_t> cp437Code(char32_t codePoint) {
-    if (codePoint < DELETE_CODE) {
+    if (codePoint < deleteCode) {
         return static_cast<std::uint8_t>(codePoint);
     }
-    const auto* found = std::find(HIGH_GLYPHS.begin(), HIGH_GLYPHS.end(), codePoint);
-    if (found == HIGH_GLYPHS.end()) {
+    const auto* found = std::find(highGlyphs.begin(), highGlyphs.end(), codePoint);
+    if (found == highGlyphs.end()) {
         return std::nullopt;
     }
-    return static_cast<std::uint8_t>(FIRST_HIGH_CODE + std::distance(HIGH_GLYPHS.begin(), found));
+    return static_cast<std::uint8_t>(firstHighCode + std::distance(highGlyphs.begin(), found));
 }
 
 } // namespace amort

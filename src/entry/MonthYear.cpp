@@ -78,7 +78,7 @@ YearChoice chooseYear(const Text& yearAnswer, const Text& todayText) {
 }
 
 MonthChoice takeMonthAnswer(const Text& monthAnswer, LoanTerms& terms) {
-    const MonthChoice choice = chooseMonth(monthAnswer);
+    MonthChoice choice = chooseMonth(monthAnswer);
     terms.monthAnswer = choice.monthAnswer;
     if (choice.verdict == MonthChoice::Verdict::accepted) {
         terms.firstMonth = choice.month.firstMonth;

@@ -48,8 +48,8 @@ int runProgram(Terminal& terminal, PrinterPort* port) {
     // request or a break arriving during it only cuts the port's wait short.
     try {
         printer.finishJob();
-    } catch (const Fault&) { // NOLINT(bugprone-empty-catch): see above
-    } catch (const EndRequested&) { // NOLINT(bugprone-empty-catch): see above
+    } catch (const Fault&) {          // NOLINT(bugprone-empty-catch): see above
+    } catch (const EndRequested&) {   // NOLINT(bugprone-empty-catch): see above
     } catch (const BreakRequested&) { // NOLINT(bugprone-empty-catch): see above
     }
     return status;

@@ -15,7 +15,7 @@ struct GlyphCase {
     char32_t glyph;
 };
 
-constexpr GlyphCase KNOWN_GLYPHS[] = {
+constexpr GlyphCase knownGlyphs[] = {
     {201, U'\u2554'}, {205, U'\u2550'}, {187, U'\u2557'}, {186, U'\u2551'}, {200, U'\u255A'},
     {188, U'\u255D'}, {1, U'\u263A'},   {2, U'\u263B'},   {7, U'\u2022'},   {10, U'\u25D9'},
     {13, U'\u266A'},  {27, U'\u2190'},  {31, U'\u25BC'},  {0, U' '},        {32, U' '},
@@ -24,7 +24,7 @@ constexpr GlyphCase KNOWN_GLYPHS[] = {
 };
 
 TEST(Cp437Glyph, KnownCodesDrawTheirPcGlyphs) {
-    for (const auto& known : KNOWN_GLYPHS) {
+    for (const auto& known : knownGlyphs) {
         EXPECT_EQ(cp437Glyph(known.code), known.glyph) << "code " << int(known.code);
     }
 }

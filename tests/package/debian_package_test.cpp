@@ -17,8 +17,8 @@ class DebianPackage : public testing::Test {
 protected:
     void SetUp() override {
         const CommandResult made =
-            runCommand({AMORT_CPACK_COMMAND, "--config", std::string(AMORT_BUILD_DIR) + "/CPackConfig.cmake",
-                        "-B", folder_.path()});
+            runCommand({AMORT_CPACK_COMMAND, "--config",
+                        std::string(AMORT_BUILD_DIR) + "/CPackConfig.cmake", "-B", folder_.path()});
         ASSERT_EQ(made.status, 0) << made.output << made.errors;
         for (const fs::directory_entry& entry : fs::directory_iterator(folder_.path())) {
             if (entry.path().extension() == ".deb") {

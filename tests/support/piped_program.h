@@ -99,6 +99,7 @@ inline std::string readUpTo(int descriptor, std::size_t most = 0) {
         inChild();
     }
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (const std::string& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
     }

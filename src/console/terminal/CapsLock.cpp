@@ -11,7 +11,7 @@ namespace amort {
 
 namespace {
 
-constexpr std::string_view LED_SUFFIX = "::capslock";
+constexpr std::string_view ledSuffix = "::capslock";
 
 constexpr std::string_view alwaysOnSetting = "on";
 constexpr std::string_view detectSetting = "detect";
@@ -37,7 +37,7 @@ std::vector<std::filesystem::path> findCapsLockLeds(const std::filesystem::path&
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(leds, error)) {
         const std::string name = entry.path().filename().string();
-        if (name.size() > LED_SUFFIX.size() && name.ends_with(LED_SUFFIX)) {
+        if (name.size() > ledSuffix.size() && name.ends_with(ledSuffix)) {
             found.push_back(entry.path() / "brightness");
         }
     }

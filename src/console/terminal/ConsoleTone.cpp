@@ -10,7 +10,7 @@ namespace amort {
 
 namespace {
 // The tone generator divides this clock by the number it is given.
-constexpr long TIMER_HERTZ = 1193180;
+constexpr long timerHertz = 1193180;
 
 bool setGenerator(int fd, long divisor) {
     return ioctl(fd, KIOCSOUND, divisor) == 0;
@@ -35,7 +35,7 @@ ConsoleTone::~ConsoleTone() {
 void ConsoleTone::start(int hertz) {
     sounding_ = true;
     if (usesToneGenerator() && hertz > 0) {
-        setGenerator(generatorFd_, TIMER_HERTZ / hertz);
+        setGenerator(generatorFd_, timerHertz / hertz);
     } else if (bell_) {
         bell_();
     }

@@ -21,10 +21,10 @@ using Clock = std::chrono::steady_clock;
 using Micros = Terminal::Micros;
 
 // How long after an Esc byte the rest of a key's sequence may come: a lone Esc is the Esc key.
-constexpr Micros ESCAPE_DELAY{50'000};
+constexpr Micros escapeDelay{50'000};
 // Keys are read only while none is waiting to be taken, at most this many bytes at a time, so a
 // flood of input stays in the system's buffer instead of ours.
-constexpr std::size_t READ_SIZE = 256;
+constexpr std::size_t readSize = 256;
 
 int pollMilliseconds(Micros wait) {
     if (wait <= Micros::zero()) {
@@ -152,7 +152,7 @@ bool CursesTerminal::readInput() {
     if (inputClosed_) {
         throw EndRequested{};
     }
-    std::array<char, READ_SIZE> buffer{};
+    std::array<char, readSize> buffer{};
     pollfd input{STDIN_FILENO, POLLIN, 0};
     if (poll(&input, 1, 0) <= 0) {
         return false;
@@ -167,7 +167,7 @@ bool CursesTerminal::readInput() {
     }
     decoder_.feed(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
     if (decoder_.waitingForMore()) {
-        escapeDeadline_ = now() + ESCAPE_DELAY;
+        escapeDeadline_ = now() + escapeDelay;
     }
     return decoder_.hasKey();
 }

@@ -20,7 +20,7 @@ enum class PcKey { up, down, right, left, home, end, pageUp, pageDown, insert, d
 namespace scan = scanCodes;
 
 // In the order of PcKey.
-constexpr std::array<ScanCodes, 10> CURSOR_KEYS = {{
+constexpr std::array<ScanCodes, 10> cursorKeys = {{
     {scan::up, scan::up, scan::ctrlUp, scan::altUp},
     {scan::down, scan::down, scan::ctrlDown, scan::altDown},
     {scan::right, scan::right, scan::ctrlRight, scan::altRight},
@@ -33,21 +33,21 @@ constexpr std::array<ScanCodes, 10> CURSOR_KEYS = {{
     {scan::del, scan::del, scan::ctrlDel, scan::altDel},
 }};
 
-constexpr int FUNCTION_KEYS = 12;
-constexpr std::array<ScanCodes, 2> F11_F12 = {{
+constexpr int functionKeyCount = 12;
+constexpr std::array<ScanCodes, 2> f11AndF12 = {{
     {scan::f11, scan::shiftF11, scan::ctrlF11, scan::altF11},
     {scan::f12, scan::shiftF12, scan::ctrlF12, scan::altF12},
 }};
 
 // Modifier bits of the xterm parameter (the parameter is 1 + these).
-constexpr int SHIFT_BIT = 1;
-constexpr int ALT_BIT = 2;
-constexpr int CTRL_BIT = 4;
-constexpr int META_BIT = 8;
+constexpr int shiftBit = 1;
+constexpr int altBit = 2;
+constexpr int ctrlBit = 4;
+constexpr int metaBit = 8;
 
 ScanCodes functionKeyCodes(int number) { // number 1..12
     if (number > 10) {
-        return F11_F12[number - 11];
+        return f11AndF12[number - 11];
     }
     const auto offset = static_cast<std::uint8_t>(number - 1);
     return {static_cast<std::uint8_t>(scan::f1 + offset),
@@ -57,13 +57,13 @@ ScanCodes functionKeyCodes(int number) { // number 1..12
 }
 
 Key withModifiers(const ScanCodes& codes, int modifiers) {
-    if ((modifiers & CTRL_BIT) != 0) {
+    if ((modifiers & ctrlBit) != 0) {
         return extendedKey(codes.ctrl);
     }
-    if ((modifiers & (ALT_BIT | META_BIT)) != 0) {
+    if ((modifiers & (altBit | metaBit)) != 0) {
         return extendedKey(codes.alt);
     }
-    if ((modifiers & SHIFT_BIT) != 0) {
+    if ((modifiers & shiftBit) != 0) {
         return extendedKey(codes.shift);
     }
     return extendedKey(codes.plain);
@@ -72,11 +72,11 @@ Key withModifiers(const ScanCodes& codes, int modifiers) {
 EscapeResult found(Key key) {
     return {EscapeStatus::key, key};
 }
-constexpr EscapeResult REFUSED{EscapeStatus::refused, {}};
-constexpr EscapeResult INCOMPLETE{EscapeStatus::incomplete, {}};
+constexpr EscapeResult refused{EscapeStatus::refused, {}};
+constexpr EscapeResult incomplete{EscapeStatus::incomplete, {}};
 
 EscapeResult cursorKey(PcKey key, int modifiers) {
-    return found(withModifiers(CURSOR_KEYS[static_cast<int>(key)], modifiers));
+    return found(withModifiers(cursorKeys[static_cast<int>(key)], modifiers));
 }
 
 EscapeResult functionKey(int number, int modifiers) {
@@ -110,45 +110,45 @@ EscapeResult letterKey(char final, int modifiers, bool afterSs3) {
     case 'Z':
         return found(extendedKey(scan::backTab));
     case 'M':
-        return afterSs3 ? found(keys::enter) : REFUSED; // keypad Enter
+        return afterSs3 ? found(keys::enter) : refused; // keypad Enter
     default:
         break;
     }
     if (final >= 'a' && final <= 'd') {
-        const int rxvtModifier = afterSs3 ? CTRL_BIT : SHIFT_BIT;
+        const int rxvtModifier = afterSs3 ? ctrlBit : shiftBit;
         return letterKey(static_cast<char>(final - 'a' + 'A'), rxvtModifier, afterSs3);
     }
-    return REFUSED;
+    return refused;
 }
 
 // The keys named by a number before '~' (VT220 style; rxvt ends them with '^' for Ctrl, '$'
 // for Shift, '@' for both).
 EscapeResult numberedKey(int number, int modifiers) {
-    static constexpr std::array<PcKey, 8> EDITING = {PcKey::home, PcKey::insert, PcKey::del,
-                                                     PcKey::end,  PcKey::pageUp, PcKey::pageDown,
-                                                     PcKey::home, PcKey::end};
+    static constexpr std::array<PcKey, 8> editingKeys = {
+        PcKey::home,   PcKey::insert,   PcKey::del,  PcKey::end,
+        PcKey::pageUp, PcKey::pageDown, PcKey::home, PcKey::end};
     if (number >= 1 && number <= 8) {
-        return cursorKey(EDITING[number - 1], modifiers);
+        return cursorKey(editingKeys[number - 1], modifiers);
     }
     // F1..F12 are 11..15, 17..21, 23, 24: the gaps are history.
-    static constexpr std::array<int, FUNCTION_KEYS> F_NUMBERS = {11, 12, 13, 14, 15, 17,
-                                                                 18, 19, 20, 21, 23, 24};
-    for (int f = 0; f < FUNCTION_KEYS; ++f) {
-        if (F_NUMBERS[f] == number) {
+    static constexpr std::array<int, functionKeyCount> functionKeyNumbers = {
+        11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24};
+    for (int f = 0; f < functionKeyCount; ++f) {
+        if (functionKeyNumbers[f] == number) {
             return functionKey(f + 1, modifiers);
         }
     }
-    return REFUSED;
+    return refused;
 }
 
 int rxvtModifiers(char final) {
     switch (final) {
     case '^':
-        return CTRL_BIT;
+        return ctrlBit;
     case '$':
-        return SHIFT_BIT;
+        return shiftBit;
     case '@':
-        return CTRL_BIT | SHIFT_BIT;
+        return ctrlBit | shiftBit;
     default:
         return 0;
     }
@@ -186,11 +186,11 @@ int modifiersOf(const std::vector<int>& parameters) {
 EscapeResult finishedSequence(std::string_view parameterText, char final, bool afterSs3) {
     const auto parameters = numericParameters(parameterText);
     if (!parameters || parameters->size() > 2) {
-        return REFUSED;
+        return refused;
     }
     if (final == '~' || rxvtModifiers(final) != 0) {
         if (afterSs3 || parameterText.empty()) {
-            return REFUSED;
+            return refused;
         }
         return numberedKey(parameters->front(), modifiersOf(*parameters) | rxvtModifiers(final));
     }
@@ -217,26 +217,26 @@ EscapeResult controlSequence(std::string_view body, bool afterSs3) {
         const char c = body[i];
         if (isFinalByte(c)) {
             if (i + 1 != body.size()) {
-                return REFUSED;
+                return refused;
             }
             return finishedSequence(body.substr(0, i), c, afterSs3);
         }
         if (!isParameterByte(c) && !isIntermediateByte(c)) {
-            return REFUSED;
+            return refused;
         }
     }
-    return INCOMPLETE;
+    return incomplete;
 }
 
 // The Linux console's F1..F5: Esc '[' '[' 'A'..'E'.
 EscapeResult linuxFunctionKey(std::string_view body) {
     if (body.empty()) {
-        return INCOMPLETE;
+        return incomplete;
     }
     if (body.size() == 1 && body[0] >= 'A' && body[0] <= 'E') {
         return functionKey(body[0] - 'A' + 1, 0);
     }
-    return REFUSED;
+    return refused;
 }
 
 } // namespace
@@ -255,7 +255,7 @@ std::optional<Key> altKey(char character) {
         char character;
         std::uint8_t scan;
     };
-    static constexpr std::array<Other, 7> OTHERS = {{
+    static constexpr std::array<Other, 7> otherAltKeys = {{
         {'0', scan::altZero},
         {'-', scan::altMinus},
         {'=', scan::altEquals},
@@ -264,7 +264,7 @@ std::optional<Key> altKey(char character) {
         {static_cast<char>(keyCodes::del), scan::altBackspace},
         {static_cast<char>(keyCodes::enter), scan::altEnter},
     }};
-    for (const Other& other : OTHERS) {
+    for (const Other& other : otherAltKeys) {
         if (other.character == character) {
             return extendedKey(other.scan);
         }
@@ -274,7 +274,7 @@ std::optional<Key> altKey(char character) {
 
 EscapeResult readEscapeSequence(std::string_view bytes) {
     if (bytes.size() < 2) {
-        return INCOMPLETE;
+        return incomplete;
     }
     const char second = bytes[1];
     const std::string_view body = bytes.substr(2);

@@ -9,9 +9,6 @@ namespace amort {
 
 namespace {
 
-// The byte that starts every escape sequence is the code of the Esc key.
-constexpr unsigned char ESC = keyCodes::esc;
-
 // The byte that ends every escape sequence, known or not.
 bool isFinalByte(unsigned char byte) {
     return byte >= 0x40 && byte <= 0x7e;
@@ -39,14 +36,14 @@ std::size_t utf8Length(unsigned char lead) {
 // The code point of a complete UTF-8 character; nullopt when it is overlong, a surrogate or
 // beyond U+10FFFF.
 std::optional<char32_t> utf8CodePoint(const std::string& bytes) {
-    static constexpr std::array<unsigned char, 5> LEAD_MASKS = {0, 0, 0x1f, 0x0f, 0x07};
-    static constexpr std::array<char32_t, 5> SMALLEST = {0, 0, 0x80, 0x800, 0x10000};
+    static constexpr std::array<unsigned char, 5> leadMasks = {0, 0, 0x1f, 0x0f, 0x07};
+    static constexpr std::array<char32_t, 5> smallest = {0, 0, 0x80, 0x800, 0x10000};
     const std::size_t length = bytes.size();
-    char32_t value = static_cast<unsigned char>(bytes[0]) & LEAD_MASKS[length];
+    char32_t value = static_cast<unsigned char>(bytes[0]) & leadMasks[length];
     for (std::size_t i = 1; i < length; ++i) {
         value = (value << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3f);
     }
-    if (value < SMALLEST[length] || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff)) {
+    if (value < smallest[length] || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff)) {
         return std::nullopt;
     }
     return value;
@@ -74,12 +71,12 @@ void KeyDecoder::timeOut() {
     if (partial_.empty()) {
         return;
     }
-    if (partial_.size() == 1 && static_cast<unsigned char>(partial_[0]) == ESC) {
+    if (partial_.size() == 1 && static_cast<unsigned char>(partial_[0]) == keyCodes::esc) {
         keys_.push_back(keys::esc);
         partial_.clear();
         return;
     }
-    if (partial_.size() == 2 && static_cast<unsigned char>(partial_[0]) == ESC) {
+    if (partial_.size() == 2 && static_cast<unsigned char>(partial_[0]) == keyCodes::esc) {
         if (auto key = altKey(partial_[1])) {
             keys_.push_back(*key);
             partial_.clear();
@@ -95,7 +92,7 @@ void KeyDecoder::feedByte(char byte) {
         discard(byte);
     } else if (partial_.empty()) {
         startKey(value);
-    } else if (static_cast<unsigned char>(partial_[0]) == ESC) {
+    } else if (static_cast<unsigned char>(partial_[0]) == keyCodes::esc) {
         continueEscape(byte);
     } else {
         continueUtf8(value);
@@ -103,7 +100,7 @@ void KeyDecoder::feedByte(char byte) {
 }
 
 void KeyDecoder::startKey(unsigned char byte) {
-    if (byte == ESC || utf8Length(byte) != 0) {
+    if (byte == keyCodes::esc || utf8Length(byte) != 0) {
         partial_.push_back(static_cast<char>(byte));
     } else if (byte == keyCodes::del) {
         // Terminals send DEL for the Backspace key; the PC sends 8.
@@ -166,7 +163,7 @@ void KeyDecoder::continueUtf8(unsigned char byte) {
 // inside it starts the next sequence.
 void KeyDecoder::refuseBrokenSequence(char lastByte) {
     refusePartial();
-    if (static_cast<unsigned char>(lastByte) == ESC) {
+    if (static_cast<unsigned char>(lastByte) == keyCodes::esc) {
         feedByte(lastByte);
     } else if (!isFinalByte(static_cast<unsigned char>(lastByte))) {
         discarding_ = true;
@@ -175,7 +172,7 @@ void KeyDecoder::refuseBrokenSequence(char lastByte) {
 
 void KeyDecoder::discard(char byte) {
     const auto value = static_cast<unsigned char>(byte);
-    if (value == ESC) {
+    if (value == keyCodes::esc) {
         discarding_ = false;
         feedByte(byte);
     } else if (isFinalByte(value)) {

@@ -8,14 +8,14 @@
 namespace amort {
 
 namespace {
-constexpr int SMALLEST_ROWS = TextScreen::rows - 1;
+constexpr int smallestRows = TextScreen::rows - 1;
 } // namespace
 
 ScreenLayout layoutFor(int terminalRows, int terminalColumns) {
-    if (terminalRows < SMALLEST_ROWS || terminalColumns < TextScreen::columns) {
+    if (terminalRows < smallestRows || terminalColumns < TextScreen::columns) {
         return {};
     }
-    const int shownRows = terminalRows < TextScreen::rows ? SMALLEST_ROWS : TextScreen::rows;
+    const int shownRows = terminalRows < TextScreen::rows ? smallestRows : TextScreen::rows;
     return {true, (terminalRows - shownRows) / 2, (terminalColumns - TextScreen::columns) / 2,
             shownRows};
 }

@@ -31,7 +31,7 @@ struct PaneCell {
     bool blink = false;
 };
 
-constexpr std::array<int, 8> TERMINAL_TO_PC = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr std::array<int, 8> terminalToPc = {0, 4, 2, 6, 1, 5, 3, 7};
 
 struct Sgr {
     int foreground = -1; // terminal colour, -1 the default
@@ -75,7 +75,7 @@ struct Sgr {
         const int fg = foreground < 0 ? 7 : foreground;
         const int bg = background < 0 ? 0 : background;
         const int bright = (bold || fg >= 8) ? 8 : 0;
-        return {std::move(glyph), TERMINAL_TO_PC[fg % 8] + bright, TERMINAL_TO_PC[bg % 8], blink};
+        return {std::move(glyph), terminalToPc[fg % 8] + bright, terminalToPc[bg % 8], blink};
     }
 };
 

@@ -27,7 +27,7 @@ struct SequenceCase {
     Key key;
 };
 
-const SequenceCase SEQUENCES[] = {
+const SequenceCase sequenceCases[] = {
     {"up", "\x1b[A", extendedKey(scanCodes::up)},
     {"down", "\x1b[B", extendedKey(scanCodes::down)},
     {"right", "\x1b[C", extendedKey(scanCodes::right)},
@@ -75,7 +75,7 @@ const SequenceCase SEQUENCES[] = {
 };
 
 TEST(KeyDecoder, SequencesBecomePcScanCodes) {
-    for (const auto& sequence : SEQUENCES) {
+    for (const auto& sequence : sequenceCases) {
         EXPECT_EQ(decodeAll(sequence.bytes, false), std::vector<Key>{sequence.key})
             << sequence.name;
     }
@@ -87,7 +87,7 @@ struct OrdinaryCase {
     std::vector<Key> keys;
 };
 
-const OrdinaryCase ORDINARY[] = {
+const OrdinaryCase ordinaryCases[] = {
     {"letters", "ab", {ordinaryKey('a'), ordinaryKey('b')}},
     {"enter", "\r", {keys::enter}},
     {"backspace as DEL", "\x7f", {keys::backspace}},
@@ -101,7 +101,7 @@ const OrdinaryCase ORDINARY[] = {
 };
 
 TEST(KeyDecoder, OrdinaryKeysAndUtf8CharactersBecomeTheirCodes) {
-    for (const auto& ordinary : ORDINARY) {
+    for (const auto& ordinary : ordinaryCases) {
         EXPECT_EQ(decodeAll(ordinary.bytes, false), ordinary.keys) << ordinary.name;
     }
 }
@@ -142,7 +142,7 @@ struct RefusedCase {
     std::string bytes;
 };
 
-const RefusedCase REFUSED[] = {
+const RefusedCase refusedCases[] = {
     {"unknown final", "\x1b[1;5X"},
     {"unknown number", "\x1b[99~"},
     {"private parameters", "\x1b[?1;2c"},
@@ -164,7 +164,7 @@ const RefusedCase REFUSED[] = {
 };
 
 TEST(KeyDecoder, UnknownSequencesAndBrokenUtf8AreRefusedWithoutLosingNeighbours) {
-    for (const auto& refused : REFUSED) {
+    for (const auto& refused : refusedCases) {
         KeyDecoder decoder;
         decoder.feed("a");
         decoder.feed(refused.bytes);

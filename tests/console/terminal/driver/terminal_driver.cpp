@@ -20,19 +20,19 @@ namespace {
 using amort::Console;
 using amort::Text;
 
-constexpr int YELLOW = 14;
-constexpr int BLUE = 1;
-constexpr int RED = 4;
-constexpr int LIGHT_RED = 12;
-constexpr int BLINKING_WHITE = 31;
-constexpr int BOX_WIDTH = 20;
-constexpr int BREAK_CODE = 3;
+constexpr int yellow = 14;
+constexpr int blue = 1;
+constexpr int red = 4;
+constexpr int lightRed = 12;
+constexpr int blinkingWhite = 31;
+constexpr int boxWidth = 20;
+constexpr int breakCode = 3;
 
 // Not a std::exception, so that main lets it through.
 struct UncaughtEnd {};
 
 Text boxRow(int left, int fill, int right) {
-    return joinText(joinText(amort::charText(left), amort::repeatChar(BOX_WIDTH - 2, fill)),
+    return joinText(joinText(amort::charText(left), amort::repeatChar(boxWidth - 2, fill)),
                     amort::charText(right));
 }
 
@@ -40,7 +40,7 @@ Text boxRow(int left, int fill, int right) {
 // red and a blinking word on row 7, and the prompt "KEYS:" on row 8 with the cursor after it.
 void drawKnownScreen(Console& console) {
     console.selectTextMode();
-    console.setColours(YELLOW, BLUE, RED);
+    console.setColours(yellow, blue, red);
     console.clearScreen();
     const std::string_view middle = "\xba  terminal test   \xba";
     console.moveCursor(2, 5);
@@ -52,11 +52,11 @@ void drawKnownScreen(Console& console) {
     console.moveCursor(6, 5);
     console.writeText(Text("\x01\x02\x03\x04\x05\x06"));
     console.moveCursor(7, 5);
-    console.setColours(LIGHT_RED);
+    console.setColours(lightRed);
     console.writeText("red");
-    console.setColours(BLINKING_WHITE);
+    console.setColours(blinkingWhite);
     console.writeText(" blink");
-    console.setColours(YELLOW);
+    console.setColours(yellow);
     console.moveCursor(8, 1);
     console.writeText("KEYS:");
 }
@@ -72,7 +72,7 @@ int showKeys(Console& console) {
     console.screen().showCursor(true);
     for (;;) {
         const amort::Key key = console.readKey();
-        if (key.code == BREAK_CODE) {
+        if (key.code == breakCode) {
             return console.reportBreak();
         }
         if (key.code == 'q') {
@@ -90,7 +90,7 @@ int showKeys(Console& console) {
 int pollKeys(Console& console) {
     for (;;) {
         const Text key = console.pollKey();
-        if (key.length() == 1 && key.code(0) == BREAK_CODE) {
+        if (key.length() == 1 && key.code(0) == breakCode) {
             return console.reportBreak();
         }
     }
