@@ -21,7 +21,7 @@ std::string thirtyYearLoanBytes() {
     return record.text;
 }
 
-void BM_DrawThirtyYearLoan(benchmark::State& state) {
+void drawThirtyYearLoan(benchmark::State& state) {
     const std::string bytes = thirtyYearLoanBytes();
     std::size_t written = 0;
     for (auto _ : state) {
@@ -36,11 +36,11 @@ void BM_DrawThirtyYearLoan(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(written);
 }
-BENCHMARK(BM_DrawThirtyYearLoan)->Unit(benchmark::kMillisecond);
+BENCHMARK(drawThirtyYearLoan)->Unit(benchmark::kMillisecond);
 
 // The port rewrites the whole file after every printed loan: the time of the last write of a run
 // of `loans` 30-year loans.
-void BM_PortWriteAfterLoans(benchmark::State& state) {
+void portWriteAfterLoans(benchmark::State& state) {
     const std::string bytes = thirtyYearLoanBytes();
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("amort-pdf-bench-" + std::to_string(getpid()));
@@ -63,6 +63,6 @@ void BM_PortWriteAfterLoans(benchmark::State& state) {
     }
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_PortWriteAfterLoans)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(portWriteAfterLoans)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 } // namespace

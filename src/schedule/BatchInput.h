@@ -28,8 +28,8 @@ struct LineInfo {
 // input makes memory grow: the rest of a longer line is passed over and the line marked cut.
 // A line ends at LF, CR LF or a lone CR; a UTF-8 byte order mark at the start is dropped; blank
 // lines (only blanks and tabs, or commas in CSV, and short enough to hold) and lines starting
-// with "#" are passed over but still counted, so that a line's number is its line in the file. In CSV a line end inside quotes
-// belongs to the field and does not end the record.
+// with "#" are passed over but still counted, so that a line's number is its line in the file. In
+// CSV a line end inside quotes belongs to the field and does not end the record.
 class LineReader {
 public:
     LineReader(ByteSource& source, BatchSyntax syntax, std::size_t longestLine);

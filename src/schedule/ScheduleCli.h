@@ -24,7 +24,7 @@ struct ScheduleCliIo {
     ByteSource& input; // the batch for "--batch -"
     ByteSink& output;
     std::ostream& errors;
-    Text todayText; // MM-DD-YYYY: the current year for an empty year answer
+    Text todayText;                // MM-DD-YYYY: the current year for an empty year answer
     bool outputIsTerminal = false; // a PDF is not written to a terminal
 };
 

@@ -47,8 +47,8 @@ TEST_F(DebianPackage, NamedAndDescribedWithComputedDependencies) {
     EXPECT_EQ(field("Recommends"), "cups-client");
     // Found by dpkg-shlibdeps in the programs, never typed.
     const std::string depends = field("Depends");
-    for (const char* library :
-         {"libc6 (>=", "libstdc++6 (>=", "libncursesw6 (>=", "libcairo2 (>=", "fonts-dejavu-core"}) {
+    for (const char* library : {"libc6 (>=", "libstdc++6 (>=", "libncursesw6 (>=", "libcairo2 (>=",
+                                "fonts-dejavu-core"}) {
         EXPECT_NE(depends.find(library), std::string::npos) << depends;
     }
     const std::vector<std::string> description = linesOf(field("Description") + "\n");

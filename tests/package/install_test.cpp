@@ -86,7 +86,8 @@ std::string completed(const std::string& script, const std::vector<std::string>&
 TEST_F(InstalledTree, BashCompletesOptionsAndFormats) {
     const std::string script = installed("share/bash-completion/completions/amort-schedule");
     EXPECT_EQ(completed(script, {"amort-schedule", "--format", "c"}), "csv\n");
-    EXPECT_EQ(completed(script, {"amort-schedule", "--format", ""}), "table csv json printer pdf\n");
+    EXPECT_EQ(completed(script, {"amort-schedule", "--format", ""}),
+              "table csv json printer pdf\n");
     EXPECT_EQ(completed(script, {"amort-schedule", "--v"}), "--version\n");
     EXPECT_EQ(completed(script, {"amort-schedule", "1000", ".12", "1", "DE"}), "DEC\n");
 }

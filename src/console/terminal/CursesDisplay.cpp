@@ -24,12 +24,12 @@ namespace amort {
 
 namespace {
 
-constexpr const char* ENLARGE_REQUEST =
+constexpr const char* enlargeRequest =
     "Please enlarge this terminal to at least 80 columns and 24 rows.";
 // Each is written after the program's name: "amort: ...".
-constexpr const char* NO_TERMINAL = "needs a terminal: standard input and output must be one";
-constexpr const char* UNKNOWN_TERMINAL = "cannot use this terminal (is TERM set?)";
-constexpr const char* NO_CURSOR_ADDRESSING =
+constexpr const char* noTerminal = "needs a terminal: standard input and output must be one";
+constexpr const char* unknownTerminal = "cannot use this terminal (is TERM set?)";
+constexpr const char* noCursorAddressing =
     "cannot run on a terminal that cannot position the cursor (TERM=%s); use a full-screen "
     "terminal such as xterm";
 
@@ -126,7 +126,7 @@ bool positionsTheCursor() {
 
 std::string noCursorAddressingMessage() {
     const char* term = std::getenv("TERM");
-    std::string message(NO_CURSOR_ADDRESSING);
+    std::string message(noCursorAddressing);
     message.replace(message.find("%s"), 2, term == nullptr ? "" : term);
     return message;
 }
@@ -172,14 +172,14 @@ struct CursesDisplay::Curses {
 
 CursesDisplay::CursesDisplay() : curses_(std::make_unique<Curses>()) {
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
-        throw std::runtime_error(NO_TERMINAL);
+        throw std::runtime_error(noTerminal);
     }
     chooseUtf8Characters();
     termios modesBefore{};
     const bool haveModes = tcgetattr(STDIN_FILENO, &modesBefore) == 0;
     curses_->screen = newterm(nullptr, stdout, stdin);
     if (curses_->screen == nullptr) {
-        throw std::runtime_error(UNKNOWN_TERMINAL);
+        throw std::runtime_error(unknownTerminal);
     }
     if (!positionsTheCursor()) {
         endwin();
@@ -303,7 +303,7 @@ void CursesDisplay::showEnlargeRequest() {
     curs_set(hidden);
     curses_->cursor = hidden;
     int row = 0;
-    for (const std::string& line : wrapAtWords(ENLARGE_REQUEST, COLS)) {
+    for (const std::string& line : wrapAtWords(enlargeRequest, COLS)) {
         mvwaddstr(stdscr, row++, 0, line.c_str());
     }
 }
