@@ -1,5 +1,6 @@
 #include "numeric/Real.h"
 #include "schedule/FigureValue.h"
+#include "support/case_names.h"
 
 #include <array>
 #include <charconv>
@@ -52,7 +53,8 @@ TEST_P(FigureValue, IsTheShortestDecimalOfTheRealsValue) {
     EXPECT_EQ(valueOf(Real::exact(GetParam().value)), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Figures, FigureValue, testing::ValuesIn(valueCases));
+INSTANTIATE_TEST_SUITE_P(Figures, FigureValue, testing::ValuesIn(valueCases),
+                         test::NamedBy<&ValueCase::text>{});
 
 // The significant digits of a written value: from its first nonzero digit to its last.
 int significantDigits(const std::string& text) {

@@ -1,3 +1,4 @@
+#include "support/case_names.h"
 #include "support/tmux_session.h"
 
 #include <algorithm>
@@ -71,7 +72,16 @@ TEST_P(FiguresOption, TheBinaryWritesTheAskedForms) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, FiguresOption, testing::ValuesIn(optionCases));
+// Named by the options without their dashes: "format_csv_figures_value".
+std::string optionsName(const testing::TestParamInfo<OptionCase>& info) {
+    std::string words;
+    for (const std::string& option : info.param.options) {
+        words += (words.empty() ? "" : " ") + option.substr(option.find_first_not_of('-'));
+    }
+    return test::caseName(words);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, FiguresOption, testing::ValuesIn(optionCases), optionsName);
 
 TEST(FiguresOption, JsonValuesAreNumbers) {
     const CommandResult run =
