@@ -1,15 +1,16 @@
 #include "console/PrinterChannel.h"
 
+#include "console/ControlCodes.h"
 #include "numeric/Fault.h"
 
 namespace amort {
 
 namespace {
 
-constexpr std::uint8_t carriageReturn = 13;
-constexpr std::uint8_t lineFeed = 10;
-constexpr std::uint8_t blank = 32;
-constexpr std::uint8_t firstPrintable = 32;
+using controlCodes::carriageReturn;
+using controlCodes::firstPrintable;
+using controlCodes::lineFeed;
+constexpr std::uint8_t blank = ' ';
 
 void throwUnlessTaken(PortStatus status) {
     switch (status) {

@@ -1,5 +1,6 @@
 #include "console/TextScreen.h"
 
+#include "console/ControlCodes.h"
 #include "numeric/Fault.h"
 
 #include <stdexcept>
@@ -15,9 +16,6 @@ constexpr int blank = ' ';
 
 // The codes putChar acts on instead of showing their glyph.
 constexpr int bellCode = 7;
-constexpr int lineFeedCode = 10;
-constexpr int formFeedCode = 12;
-constexpr int returnCode = 13;
 constexpr int cursorRightCode = 28;
 constexpr int cursorLeftCode = 29;
 constexpr int tabCode = 9;
@@ -150,11 +148,11 @@ void TextScreen::putChar(int code) {
             bell_();
         }
         break;
-    case lineFeedCode:
-    case returnCode:
+    case controlCodes::lineFeed:
+    case controlCodes::carriageReturn:
         endLine();
         break;
-    case formFeedCode:
+    case controlCodes::formFeed:
         clearScreen();
         break;
     case cursorRightCode:

@@ -1,5 +1,6 @@
 #include "entry/LoanEntry.h"
 
+#include "console/ControlCodes.h"
 #include "entry/MonthYear.h"
 #include "numeric/Step.h"
 #include "numeric/Today.h"
@@ -21,7 +22,6 @@ constexpr const char* printerPrompt = "TRANSFER TO PRINTER (Y/N) ";
 
 constexpr int amountRow = 2;
 constexpr int yearLength = 4;
-constexpr int escapeCode = 27;
 constexpr int skipPerforationOff = 'O';
 
 // A hint line in lightCyan; ordinary text goes on in white.
@@ -93,7 +93,7 @@ void enterFirstPaymentDate(LoanEntryDesk& desk) {
 
 void sendPrinterSetUp(PrinterChannel& printer) {
     atStep(printerSetUpStep, [&] {
-        printer.writeText(joinText(charText(escapeCode), charText(skipPerforationOff)));
+        printer.writeText(joinText(charText(controlCodes::escape), charText(skipPerforationOff)));
         printer.endLine();
         printer.endLine();
     });

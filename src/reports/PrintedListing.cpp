@@ -1,5 +1,6 @@
 #include "reports/PrintedListing.h"
 
+#include "console/ControlCodes.h"
 #include "engine/Schedule.h"
 #include "numeric/Step.h"
 #include "reports/ListingLines.h"
@@ -14,7 +15,6 @@ constexpr int newPageLinesStep = 1020;
 constexpr int headingLineStep = 1040;
 constexpr int closingLinesStep = 880;
 
-constexpr int formFeed = 12;
 constexpr int newPageEmptyLines = 5;
 constexpr int closingLineEnds = 2;
 
@@ -47,7 +47,7 @@ void printListing(PrinterChannel& printer, const LoanReport& loan) {
         writePaymentRow(printer, *row, printedRowSteps);
         if (filledPage(*row, loan.working)) {
             loan.working.pageNumber = loan.working.pageNumber + Real::exact(1);
-            atStep(formFeedStep, [&] { printer.writeText(charText(formFeed)); });
+            atStep(formFeedStep, [&] { printer.writeText(charText(controlCodes::formFeed)); });
             printScheduleHeadings(printer, loan.working);
         }
     }

@@ -1,12 +1,11 @@
 #include "schedule/PdfFormat.h"
 
+#include "console/ControlCodes.h"
 #include "schedule/PrinterFormat.h"
 
 namespace amort {
 
 namespace {
-
-constexpr char formFeed = '\f';
 
 // Passes the printer format's bytes on row by row and tells whether there were any.
 class PassingRecord : public RecordBuffer {
@@ -44,7 +43,7 @@ public:
         PassingRecord record(out);
         printer_->writeLoan(loan, record);
         if (record.finish()) {
-            out.text += formFeed;
+            out.text += static_cast<char>(controlCodes::formFeed);
         }
     }
 

@@ -1,14 +1,15 @@
 #include "console/printers/PrintedPages.h"
 
+#include "console/ControlCodes.h"
+
 namespace amort {
 
 namespace {
 
-constexpr std::uint8_t escape = 27;
-constexpr std::uint8_t formFeed = 12;
-constexpr std::uint8_t carriageReturn = 13;
-constexpr std::uint8_t lineFeedCode = 10;
-constexpr std::uint8_t firstPrintable = 32;
+using controlCodes::carriageReturn;
+using controlCodes::escape;
+using controlCodes::firstPrintable;
+using controlCodes::formFeed;
 constexpr char blank = ' ';
 
 } // namespace
@@ -29,7 +30,7 @@ void PrintedPages::take(std::uint8_t byte) {
         startIfNeeded();
         column_ = 0;
         return;
-    case lineFeedCode:
+    case controlCodes::lineFeed:
         startIfNeeded();
         lineFeed();
         return;
