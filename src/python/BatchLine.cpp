@@ -8,14 +8,9 @@ namespace amort {
 
 namespace {
 
-constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-
-// The lines the program's line reader passes over: comments, and blank lines short enough to
-// hold (a longer one is a record of its own).
-bool holdsNoLoan(std::string_view line, bool cut) {
-    const bool blank = std::all_of(line.begin(), line.end(),
-                                   [](char code) { return code == ' ' || code == '\t'; });
-    return line.starts_with('#') || (blank && !cut);
+bool isBlank(std::string_view line) {
+    return std::all_of(line.begin(), line.end(),
+                       [](char code) { return code == ' ' || code == '\t'; });
 }
 
 } // namespace
@@ -37,7 +32,7 @@ std::optional<LoanOutcome> computeBatchLoan(std::string_view line, bool withIds,
     // The reader keeps no more of a line than the longest a loan can need, and marks it cut.
     const std::size_t longest = layout.longestLine();
     const LineInfo info{number, line.size() > longest};
-    if (holdsNoLoan(line, info.cut)) {
+    if (holdsNoLoan(line, isBlank(line), info.cut)) {
         return std::nullopt;
     }
     return loanOfLine(line.substr(0, longest), info, layout, todayText);

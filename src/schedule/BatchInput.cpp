@@ -11,7 +11,6 @@ namespace {
 // The prompt's line editor takes no more characters than this, and an id may have as many.
 constexpr std::size_t longestField = 255;
 constexpr std::size_t readSize = std::size_t{64} * 1024;
-constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 struct ColumnName {
     Column column;
@@ -183,9 +182,7 @@ bool LineReader::next(std::string& bytes, LineInfo& info) {
             return false;
         }
         const std::string_view line(bytes.data() + start, bytes.size() - start);
-        // A line too long to hold is a record of its own, blank or not.
-        const bool blank = lastBlank_ && !info.cut;
-        if (!blank && !line.starts_with('#')) {
+        if (!holdsNoLoan(line, lastBlank_, info.cut)) {
             return true;
         }
         bytes.resize(start);

@@ -18,11 +18,20 @@ enum class BatchSyntax {
     csv,  // comma-separated values with quotes, a header line naming the columns
 };
 
+// The UTF-8 byte order mark that spreadsheets put at the start of a file: not part of any answer.
+inline constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
 // Where a line was in the input, and whether it was longer than the reader keeps.
 struct LineInfo {
     long number = 0; // the line it starts on, counted from 1
     bool cut = false;
 };
+
+// Whether a batch passes over a line without a record (its number still counts): a comment, or
+// a blank line short enough to hold. A longer one is a record of its own, "answer too long".
+inline bool holdsNoLoan(std::string_view line, bool blank, bool cut) {
+    return line.starts_with('#') || (blank && !cut);
+}
 
 // Splits a byte stream into lines, holding no more of one than `longestLine` bytes, so that no
 // input makes memory grow: the rest of a longer line is passed over and the line marked cut.
