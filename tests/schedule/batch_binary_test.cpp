@@ -161,13 +161,20 @@ INSTANTIATE_TEST_SUITE_P(, BatchInputs,
                                     std::to_string(caseInfo.param.threads);
                          });
 
+// In the child, before the program starts: root is neither limited in processes nor refused a
+// file, so a test that needs either runs the program as nobody.
+void leaveRoot() {
+    constexpr uid_t nobody = 65534;
+    if (::geteuid() == 0 && ::setuid(nobody) != 0) {
+        ::_exit(126);
+    }
+}
+
 // A process limit lets the program start no thread of its own: the calling thread does it all.
 TEST_F(BatchBinary, ThreadsThatCannotStartLeaveTheWorkToTheOthers) {
     const ProgramRun run = runProgram({program, "--format", "json", "-j", "8", "--batch", "-"},
                                       inputFromPipe(sharedLoans), {}, false, [] {
-                                          if (::geteuid() == 0 && ::setuid(65534) != 0) {
-                                              ::_exit(126);
-                                          }
+                                          leaveRoot();
                                           const rlimit none{0, 0};
                                           ::setrlimit(RLIMIT_NPROC, &none);
                                       });
@@ -256,13 +263,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Root reads any file: there the case cannot be made.
 TEST(BatchUnreadable, FileIsTheReasonAndStatusTwo) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root may read a file of mode 000";
-    }
     TemporaryFolder folder;
     const std::string loans = folder.file("locked.tsv", "1000\t.12\t1\t1\t1986\n");
     std::filesystem::permissions(loans, std::filesystem::perms::none);
-    const ProgramRun run = runBatch({"--batch", loans}, {});
+    // Root reads a file of mode 000: the program runs as nobody then.
+    const ProgramRun run = runProgram({program, "--batch", loans}, {}, {}, false, leaveRoot);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.errors, "amort-schedule: cannot read \"" + loans + "\": Permission denied\n");
 }
