@@ -120,9 +120,7 @@ TEST_P(PrinterChannelCases, SendsTheseBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Printer, PrinterChannelCases, testing::ValuesIn(channelCases),
-                         [](const testing::TestParamInfo<ChannelCase>& test) {
-                             return std::string(test.param.name);
-                         });
+                         test::NamedBy<&ChannelCase::name>{});
 
 TEST(PrinterChannelFaults, NoPortIsUnavailableAtTheFirstByte) {
     PrinterChannel printer(nullptr);

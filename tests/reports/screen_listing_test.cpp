@@ -1,6 +1,7 @@
 #include "console/Console.h"
 #include "console/RunEnd.h"
 #include "reports/ScreenListing.h"
+#include "support/case_names.h"
 #include "support/keys.h"
 #include "support/report_fixture.h"
 
@@ -213,9 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PauseKeyCase{"F1", keys::f1, ListingEnd::completed, 3},
                     PauseKeyCase{"Down", keys::down, ListingEnd::completed, 3},
                     PauseKeyCase{"CtrlC", keys::ctrlC, ListingEnd::completed, 3}),
-    [](const testing::TestParamInfo<PauseKeyCase>& param) {
-        return std::string(param.param.name);
-    });
+    test::NamedBy<&PauseKeyCase::name>{});
 
 TEST_F(ScreenListingTest, WaitForKeyReturnsAnExtendedKeyWholeWithWhiteInForce) {
     terminal.pressKey(keys::f1);

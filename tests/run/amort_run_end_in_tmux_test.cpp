@@ -2,6 +2,7 @@
 // break key at the Caps Lock wait. Each run must end with its status and its report, and leave the
 // terminal exactly as it found it (`stty -a` after the run equals `stty -a` before it).
 #include "console/FileDescriptor.h"
+#include "support/case_names.h"
 #include "support/program_tmux_session.h"
 
 #include <algorithm>
@@ -127,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         SignalCase{"Sigabrt", SIGABRT, 128 + SIGABRT, false},
         SignalCase{"Sigbus", SIGBUS, 128 + SIGBUS, false},
         SignalCase{"Sigfpe", SIGFPE, 128 + SIGFPE, false}),
-    [](const testing::TestParamInfo<SignalCase>& test) { return std::string(test.param.name); });
+    test::NamedBy<&SignalCase::name>{});
 
 // Keyboard LEDs of this machine, all off, where the program is told to look for them.
 class LedsOff {
@@ -465,7 +466,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Out of Paper in line ",
                     "{port}: File too large"},
         PrinterCase{"DefaultFileIsNamed", Printer::defaultFile, {}, 0, "", "printed to {port}"}),
-    [](const testing::TestParamInfo<PrinterCase>& test) { return std::string(test.param.name); });
+    test::NamedBy<&PrinterCase::name>{});
 
 } // namespace
 } // namespace amort

@@ -166,11 +166,12 @@ TEST_P(QuitOrContinue, EscAtThePauseAndThenEscEndsTheRunAnyOtherKeyStartsANewLoa
     EXPECT_TRUE(terminal.scriptDone());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, QuitOrContinue,
-    testing::Values(QuitCase{"Esc", keys::esc, false}, QuitCase{"Enter", keys::enter, true},
-                    QuitCase{"Letter", ordinaryKey('A'), true}, QuitCase{"F1", keys::f1, true}),
-    [](const testing::TestParamInfo<QuitCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, QuitOrContinue,
+                         testing::Values(QuitCase{"Esc", keys::esc, false},
+                                         QuitCase{"Enter", keys::enter, true},
+                                         QuitCase{"Letter", ordinaryKey('A'), true},
+                                         QuitCase{"F1", keys::f1, true}),
+                         test::NamedBy<&QuitCase::name>{});
 
 TEST_F(ProgramRunTest, ARateOfZeroEndsTheRunWithDivisionByZeroAtStep510) {
     script.start();

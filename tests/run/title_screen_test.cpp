@@ -1,6 +1,7 @@
 #include "console/Console.h"
 #include "run/StartUp.h"
 #include "run/TitleScreen.h"
+#include "support/case_names.h"
 #include "support/keys.h"
 #include "support/run_fixture.h"
 
@@ -83,9 +84,7 @@ TEST_P(TitleScreenTest, PaintsTheWholeScreenInTheBackgroundAndReturnsInWhite) {
 INSTANTIATE_TEST_SUITE_P(Displays, TitleScreenTest,
                          testing::Values(TitleCase{"Colour", colourMonitorColours},
                                          TitleCase{"Monochrome", monochromeColours}),
-                         [](const testing::TestParamInfo<TitleCase>& param) {
-                             return std::string(param.param.name);
-                         });
+                         test::NamedBy<&TitleCase::name>{});
 
 TEST(TitleScreenKeys, AnExtendedKeyEndsTheWaitAndIsTakenWhole) {
     HeadlessTerminal terminal;

@@ -1,6 +1,7 @@
 // amort-schedule --batch as scripts meet it: the built binary, its input from a file, a redirect
 // or a pipe, its output into a pipe, a full device or a reader that goes away.
 
+#include "support/case_names.h"
 #include "support/piped_program.h"
 #include "support/tmux_session.h" // linesOf
 
@@ -259,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     2,
                     "cannot read standard input: Bad file descriptor"}),
-    [](const ::testing::TestParamInfo<FailureCase>& caseInfo) { return caseInfo.param.name; });
+    test::NamedBy<&FailureCase::name>{});
 
 // Root reads any file: there the case cannot be made.
 TEST(BatchUnreadable, FileIsTheReasonAndStatusTwo) {
@@ -431,7 +432,7 @@ INSTANTIATE_TEST_SUITE_P(
                  csvHeader + "1000,.12,1,\"" + std::string(300, '1') + "\",1986\n" +
                      std::string(100000, ',') + "1\n1000,.12,1,1,1986\n",
                  {"2 answer too long month", "3 answer too long line", "4 88.85"}}),
-    [](const ::testing::TestParamInfo<FormCase>& caseInfo) { return caseInfo.param.name; });
+    test::NamedBy<&FormCase::name>{});
 
 struct UsageCase {
     const char* name;
@@ -488,7 +489,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--id", "1000", ".12", "1", "1"},
                   "",
                   "--id and --input describe the lines of a --batch"}),
-    [](const ::testing::TestParamInfo<UsageCase>& caseInfo) { return caseInfo.param.name; });
+    test::NamedBy<&UsageCase::name>{});
 
 } // namespace
 } // namespace amort

@@ -2,6 +2,7 @@
 #include "schedule/PrinterFormat.h"
 #include "schedule/RecordBuffer.h"
 #include "schedule/ScheduleWriters.h"
+#include "support/case_names.h"
 
 #include <cctype>
 #include <gtest/gtest.h>
@@ -94,9 +95,7 @@ TEST_P(RecordStreaming, EveryRowIsPassedOnAsItEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, RecordStreaming, testing::ValuesIn(formatCases),
-                         [](const testing::TestParamInfo<FormatCase>& test) {
-                             return std::string(test.param.name);
-                         });
+                         test::NamedBy<&FormatCase::name>{});
 
 // The record of one loan, written whole.
 std::string recordOf(WriterMaker make, const WriterSetting& setting, const LoanAnswers& answers) {

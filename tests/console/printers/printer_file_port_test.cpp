@@ -2,6 +2,7 @@
 #include "console/printers/FilePrinterPort.h"
 #include "console/printers/PrinterChoice.h"
 #include "numeric/Fault.h"
+#include "support/case_names.h"
 #include "support/printer_test_support.h"
 
 #include <chrono>
@@ -200,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
         FarEndCase{"ReaderStalls", FarEnd::readerStalls, PortStatus::timedOut,
                    "took no data for 0.2 seconds"},
         FarEndCase{"FileSizeLimit", FarEnd::sizeLimit, PortStatus::outOfPaper, "File too large"}),
-    [](const testing::TestParamInfo<FarEndCase>& test) { return std::string(test.param.name); });
+    test::NamedBy<&FarEndCase::name>{});
 
 // A SIGTERM or the break key while the port waits for a stalled reader ends the run at once, long
 // before the time-out.

@@ -1,4 +1,5 @@
 #include "console/terminal/CapsLock.h"
+#include "support/case_names.h"
 
 #include <array>
 #include <cstdlib>
@@ -63,10 +64,6 @@ TEST_F(CapsLockLeds, MissingDirectoryCountsAsOn) {
     EXPECT_TRUE(CapsLock(-1, CapsLockSettings{CapsLockMode::detect, {}, root_ / "absent"}).on());
 }
 
-template <typename Case> std::string caseName(const ::testing::TestParamInfo<Case>& test) {
-    return test.param.name;
-}
-
 // With an LED present and off: whether the program would wait for it.
 struct SeatCase {
     const char* name;
@@ -110,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Seats, CapsLockSeat,
                                                     CapsLockMode::on,
                                                     {.overSsh = false, .onLocalDisplay = true},
                                                     false}),
-                         caseName<SeatCase>);
+                         test::NamedBy<&SeatCase::name>{});
 
 // The variables of the seat, set for one case and put back after it.
 struct EnvironmentCase {
@@ -169,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
         EnvironmentCase{
             "SshTtyWithDisplay", {{"SSH_TTY", "/dev/pts/3"}, {"DISPLAY", ":0"}}, {true, true}},
         EnvironmentCase{"EmptyValues", {{"SSH_TTY", ""}, {"WAYLAND_DISPLAY", ""}}, {false, false}}),
-    caseName<EnvironmentCase>);
+    test::NamedBy<&EnvironmentCase::name>{});
 
 struct SettingCase {
     const char* name;
@@ -193,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(Values, CapsLockSetting,
                                            SettingCase{"Detect", "detect", CapsLockMode::detect},
                                            SettingCase{"UpperCase", "ON", CapsLockMode::guess},
                                            SettingCase{"Empty", "", CapsLockMode::guess}),
-                         caseName<SettingCase>);
+                         test::NamedBy<&SettingCase::name>{});
 
 } // namespace
 } // namespace amort
