@@ -1,8 +1,8 @@
 // 360-payment schedules per second: the engine in Real beside the same loop in native double,
 // which is what the hardware can do for this work at best.
+#include "engine/LoanTerms.h"
 #include "engine/Payment.h"
 #include "engine/Schedule.h"
-#include "entry/LoanTerms.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>

@@ -1,8 +1,8 @@
 // The PDF printer: drawing the sheets of a 30-year loan (360 payments, 7 pages), and the whole
 // write of the PDF printer's file after one such loan and after the tenth of a run.
-#include "console/printers/PdfDocument.h"
 #include "console/printers/PdfPrinterPort.h"
-#include "console/printers/PrintedPages.h"
+#include "paper/PdfDocument.h"
+#include "paper/PrintedPages.h"
 #include "schedule/LoanOutcome.h"
 #include "schedule/PrinterFormat.h"
 

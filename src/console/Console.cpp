@@ -1,9 +1,9 @@
 #include "console/Console.h"
 
-#include "console/Key.h"
 #include "console/LineEditor.h"
 #include "console/RunEnd.h"
-#include "console/TextAnswer.h"
+#include "console/keys/Key.h"
+#include "console/keys/TextAnswer.h"
 #include "numeric/Fault.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "console/Terminal.h"
-#include "console/TextScreen.h"
+#include "console/screen/TextScreen.h"
 #include "numeric/Fault.h"
 #include "numeric/Real.h"
 #include "numeric/Text.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "console/Key.h"
-#include "console/TextScreen.h"
+#include "console/keys/Key.h"
+#include "console/screen/TextScreen.h"
 #include "numeric/Text.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "entry/LoanEntry.h"
 
-#include "console/ControlCodes.h"
+#include "console/screen/ControlCodes.h"
 #include "entry/MonthYear.h"
 #include "numeric/Step.h"
 #include "numeric/Today.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "console/ColourScheme.h"
 #include "console/Console.h"
-#include "console/PrinterChannel.h"
-#include "entry/LoanTerms.h"
+#include "console/printer/PrinterChannel.h"
+#include "console/screen/ColourScheme.h"
+#include "engine/LoanTerms.h"
 #include "numeric/Text.h"
 
 namespace amort {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "entry/LoanTerms.h"
+#include "engine/LoanTerms.h"
 #include "numeric/Real.h"
 #include "numeric/Text.h"
 

@@ -1,8 +1,8 @@
 #include "reports/Figures.h"
 
-#include "console/Cp437.h"
-#include "console/Fit.h"
-#include "console/TextScreen.h"
+#include "console/screen/Cp437.h"
+#include "console/screen/Fit.h"
+#include "console/screen/TextScreen.h"
 #include "numeric/NumberText.h"
 #include "numeric/Step.h"
 #include "reports/ListingLines.h"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/LoanTerms.h"
 #include "engine/Payment.h"
 #include "engine/Schedule.h"
-#include "entry/LoanTerms.h"
 #include "numeric/NumberText.h"
 #include "numeric/Real.h"
 #include "numeric/Text.h"

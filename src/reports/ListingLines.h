@@ -1,8 +1,8 @@
 #pragma once
 
-#include "console/Fit.h"
+#include "console/screen/Fit.h"
+#include "engine/LoanTerms.h"
 #include "engine/Payment.h"
-#include "entry/LoanTerms.h"
 #include "numeric/NumberText.h"
 #include "numeric/Step.h"
 #include "reports/Figures.h"

@@ -1,6 +1,6 @@
 #include "reports/PrintedListing.h"
 
-#include "console/ControlCodes.h"
+#include "console/screen/ControlCodes.h"
 #include "engine/Schedule.h"
 #include "numeric/Step.h"
 #include "reports/ListingLines.h"

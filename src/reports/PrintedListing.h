@@ -1,8 +1,8 @@
 #pragma once
 
-#include "console/ColourScheme.h"
 #include "console/Console.h"
-#include "console/PrinterChannel.h"
+#include "console/printer/PrinterChannel.h"
+#include "console/screen/ColourScheme.h"
 #include "reports/Summary.h"
 
 namespace amort {

@@ -1,6 +1,6 @@
 #include "reports/ScreenListing.h"
 
-#include "console/Key.h"
+#include "console/keys/Key.h"
 #include "engine/Schedule.h"
 #include "numeric/NumberText.h"
 #include "numeric/Step.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "console/ColourScheme.h"
 #include "console/Console.h"
-#include "console/PrinterChannel.h"
+#include "console/printer/PrinterChannel.h"
+#include "console/screen/ColourScheme.h"
+#include "engine/LoanTerms.h"
 #include "engine/Payment.h"
-#include "entry/LoanTerms.h"
 
 namespace amort {
 

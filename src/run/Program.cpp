@@ -1,8 +1,8 @@
 #include "run/Program.h"
 
 #include "console/Console.h"
-#include "console/PrinterChannel.h"
 #include "console/RunEnd.h"
+#include "console/printer/PrinterChannel.h"
 #include "numeric/Fault.h"
 #include "run/LoanLoop.h"
 #include "run/StartUp.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "console/PrinterPort.h"
 #include "console/Terminal.h"
+#include "console/printer/PrinterPort.h"
 
 namespace amort {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "console/ColourScheme.h"
 #include "console/Console.h"
+#include "console/screen/ColourScheme.h"
 
 namespace amort {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "numeric/Text.h"
-#include "schedule/ByteStreams.h"
 #include "schedule/LoanOutcome.h"
+#include "system/ByteStreams.h"
 
 #include <array>
 #include <cstddef>

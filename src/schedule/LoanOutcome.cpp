@@ -1,6 +1,6 @@
 #include "schedule/LoanOutcome.h"
 
-#include "console/TextAnswer.h"
+#include "console/keys/TextAnswer.h"
 #include "entry/MonthYear.h"
 #include "numeric/Step.h"
 #include "numeric/TextToNumber.h"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/LoanTerms.h"
 #include "engine/Payment.h"
 #include "engine/Schedule.h"
-#include "entry/LoanTerms.h"
 #include "numeric/Fault.h"
 #include "numeric/Step.h"
 #include "numeric/Text.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "schedule/BatchInput.h"
-#include "schedule/ByteStreams.h"
 #include "schedule/RecordBuffer.h"
+#include "system/ByteStreams.h"
 
 #include <cstddef>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "schedule/PdfFormat.h"
 
-#include "console/ControlCodes.h"
+#include "console/screen/ControlCodes.h"
 #include "schedule/PrinterFormat.h"
 
 namespace amort {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "console/printers/PdfDocument.h"
-#include "console/printers/PrintedPages.h"
-#include "schedule/ByteStreams.h"
+#include "paper/PdfDocument.h"
+#include "paper/PrintedPages.h"
 #include "schedule/ScheduleWriters.h"
+#include "system/ByteStreams.h"
 
 #include <memory>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "schedule/PrinterFormat.h"
 
-#include "console/PrinterChannel.h"
+#include "console/printer/PrinterChannel.h"
 #include "entry/LoanEntry.h"
 #include "entry/MonthYear.h"
 #include "numeric/Step.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "numeric/Text.h"
-#include "schedule/ByteStreams.h"
+#include "system/ByteStreams.h"
 
 #include <iosfwd>
 #include <span>

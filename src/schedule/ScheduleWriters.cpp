@@ -1,6 +1,6 @@
 #include "schedule/ScheduleWriters.h"
 
-#include "console/Cp437.h"
+#include "console/screen/Cp437.h"
 #include "schedule/FigureValue.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "numeric/Today.h"
-#include "schedule/ByteStreams.h"
 #include "schedule/ScheduleCli.h"
+#include "system/ByteStreams.h"
 
 #include <exception>
 #include <iostream>

@@ -1,4 +1,4 @@
-#include "console/TextAnswer.h"
+#include "console/keys/TextAnswer.h"
 #include "support/headless_fixture.h"
 
 #include <optional>

@@ -1,5 +1,5 @@
-#include "console/MemoryPrinterPort.h"
-#include "console/PrinterChannel.h"
+#include "console/printer/MemoryPrinterPort.h"
+#include "console/printer/PrinterChannel.h"
 #include "numeric/Fault.h"
 #include "support/case_names.h"
 #include "support/printer_test_support.h"

@@ -1,6 +1,6 @@
 #include "console/Console.h"
-#include "console/MemoryPrinterPort.h"
-#include "console/PrinterChannel.h"
+#include "console/printer/MemoryPrinterPort.h"
+#include "console/printer/PrinterChannel.h"
 #include "entry/LoanEntry.h"
 #include "numeric/Step.h"
 #include "support/case_names.h"

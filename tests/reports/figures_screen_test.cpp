@@ -2,10 +2,10 @@
 // the same pieces written to a TextScreen must show the same characters on the same rows, for
 // figures of every size, including those that wrap or start a new line.
 
-#include "console/TextScreen.h"
+#include "console/screen/TextScreen.h"
+#include "engine/LoanTerms.h"
 #include "engine/Payment.h"
 #include "engine/Schedule.h"
-#include "entry/LoanTerms.h"
 #include "numeric/Real.h"
 #include "reports/Figures.h"
 #include "reports/ListingLines.h"

@@ -1,9 +1,9 @@
 // The real program in a real terminal, ended every way there is: signals at line entry, the
 // break key at the Caps Lock wait. Each run must end with its status and its report, and leave the
 // terminal exactly as it found it (`stty -a` after the run equals `stty -a` before it).
-#include "console/FileDescriptor.h"
 #include "support/case_names.h"
 #include "support/program_tmux_session.h"
+#include "system/FileDescriptor.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 // The PDF printer and `amort-schedule --format pdf` read back by poppler's tools: the text of
 // every sheet is the text the printer byte stream prints, page for page.
-#include "console/Cp437.h"
 #include "console/printers/PdfPrinterPort.h"
+#include "console/screen/Cp437.h"
 #include "run/Program.h"
 #include "schedule/ScheduleCli.h"
 #include "support/case_names.h"

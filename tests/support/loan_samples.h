@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/LoanTerms.h"
 #include "engine/Payment.h"
-#include "entry/LoanTerms.h"
 #include "numeric/Real.h"
 #include "numeric/Step.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "console/FileDescriptor.h"
-#include "console/PrinterPort.h"
 #include "console/RunEnd.h"
-#include "console/WaitInterruptions.h"
+#include "console/printer/PrinterPort.h"
+#include "console/printer/WaitInterruptions.h"
 #include "numeric/Fault.h"
 #include "support/faults.h"
+#include "system/FileDescriptor.h"
 
 #include <algorithm>
 #include <array>

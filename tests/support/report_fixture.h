@@ -1,11 +1,11 @@
 #pragma once
 
-#include "console/ColourScheme.h"
 #include "console/Console.h"
-#include "console/TextScreen.h"
 #include "console/headless/HeadlessTerminal.h"
+#include "console/screen/ColourScheme.h"
+#include "console/screen/TextScreen.h"
+#include "engine/LoanTerms.h"
 #include "engine/Payment.h"
-#include "entry/LoanTerms.h"
 #include "numeric/NumberText.h"
 #include "numeric/Real.h"
 #include "reports/Summary.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/MemoryPrinterPort.h"
+#include "console/printer/MemoryPrinterPort.h"
 #include "support/report_fixture.h"
 
 #include <string_view>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/TextScreen.h"
+#include "console/screen/TextScreen.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "console/headless/HeadlessTerminal.h"
 
-#include "console/Key.h"
 #include "console/RunEnd.h"
+#include "console/keys/Key.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "console/FileDescriptor.h"
-#include "console/WaitInterruptions.h"
+#include "console/printer/WaitInterruptions.h"
+#include "system/FileDescriptor.h"
 
 #include <chrono>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/WaitInterruptions.h"
+#include "console/printer/WaitInterruptions.h"
 
 #include <chrono>
 #include <cstdint>

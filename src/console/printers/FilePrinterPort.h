@@ -1,8 +1,8 @@
 #pragma once
 
-#include "console/FileDescriptor.h"
-#include "console/PrinterPort.h"
-#include "console/WaitInterruptions.h"
+#include "console/printer/PrinterPort.h"
+#include "console/printer/WaitInterruptions.h"
+#include "system/FileDescriptor.h"
 
 #include <chrono>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "console/PrinterPort.h"
-#include "console/printers/PdfDocument.h"
-#include "console/printers/PrintedPages.h"
+#include "console/printer/PrinterPort.h"
+#include "paper/PdfDocument.h"
+#include "paper/PrintedPages.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "console/PrinterPort.h"
-#include "console/WaitInterruptions.h"
+#include "console/printer/PrinterPort.h"
+#include "console/printer/WaitInterruptions.h"
 #include "console/printers/ChildProcess.h"
 
 #include <chrono>

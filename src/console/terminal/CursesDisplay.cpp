@@ -4,7 +4,7 @@
 #include <ncursesw/curses.h>
 // clang-format on
 
-#include "console/Cp437.h"
+#include "console/screen/Cp437.h"
 #include "console/terminal/ScreenTranscript.h"
 #include "console/terminal/TerminalSignals.h"
 

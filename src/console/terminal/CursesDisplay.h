@@ -1,7 +1,7 @@
 #pragma once
 
 #include "console/Terminal.h"
-#include "console/TextScreen.h"
+#include "console/screen/TextScreen.h"
 #include "console/terminal/TerminalColours.h"
 #include "console/terminal/TerminalLayout.h"
 

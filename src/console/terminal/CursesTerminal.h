@@ -1,7 +1,7 @@
 #pragma once
 
 #include "console/Terminal.h"
-#include "console/WaitInterruptions.h"
+#include "console/printer/WaitInterruptions.h"
 
 #include <memory>
 

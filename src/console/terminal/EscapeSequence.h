@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/Key.h"
+#include "console/keys/Key.h"
 
 #include <optional>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "console/terminal/KeyDecoder.h"
 
-#include "console/Cp437.h"
+#include "console/screen/Cp437.h"
 #include "console/terminal/EscapeSequence.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "console/terminal/ScreenTranscript.h"
 
-#include "console/Cp437.h"
+#include "console/screen/Cp437.h"
 
 namespace amort {
 

@@ -1,6 +1,6 @@
 #include "console/terminal/TerminalLayout.h"
 
-#include "console/TextScreen.h"
+#include "console/screen/TextScreen.h"
 
 #include <algorithm>
 #include <utility>

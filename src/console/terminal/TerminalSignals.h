@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/FileDescriptor.h"
+#include "system/FileDescriptor.h"
 
 #include <csignal>
 #include <string_view>

@@ -1,5 +1,5 @@
-#include "console/FileDescriptor.h"
 #include "console/printers/ChildProcess.h"
+#include "system/FileDescriptor.h"
 
 #include <cerrno>
 #include <chrono>

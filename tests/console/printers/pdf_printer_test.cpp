@@ -1,8 +1,8 @@
-#include "console/Cp437.h"
-#include "console/PrinterChannel.h"
-#include "console/printers/PdfDocument.h"
+#include "console/printer/PrinterChannel.h"
 #include "console/printers/PdfPrinterPort.h"
 #include "console/printers/PrinterChoice.h"
+#include "console/screen/Cp437.h"
+#include "paper/PdfDocument.h"
 #include "support/printer_test_support.h"
 #include "support/tmux_session.h"
 

@@ -1,4 +1,4 @@
-#include "console/printers/PrintedPages.h"
+#include "paper/PrintedPages.h"
 #include "support/case_names.h"
 
 #include <gtest/gtest.h>

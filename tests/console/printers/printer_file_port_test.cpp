@@ -1,4 +1,4 @@
-#include "console/PrinterChannel.h"
+#include "console/printer/PrinterChannel.h"
 #include "console/printers/FilePrinterPort.h"
 #include "console/printers/PrinterChoice.h"
 #include "numeric/Fault.h"

@@ -1,6 +1,6 @@
 // Real printing through the system spooler: a small listing goes to the default queue (a PDF
 // queue in CI, see scripts/setup-print-queue) and the PDF it becomes is read back.
-#include "console/PrinterChannel.h"
+#include "console/printer/PrinterChannel.h"
 #include "console/printers/SpoolerPrinterPort.h"
 #include "support/printer_test_support.h"
 

@@ -1,4 +1,4 @@
-#include "console/TextScreen.h"
+#include "console/screen/TextScreen.h"
 #include "console/terminal/ScreenTranscript.h"
 #include "console/terminal/TerminalLayout.h"
 

@@ -1,6 +1,6 @@
 // The real terminal back end in a real terminal: the driver program runs inside tmux (a private
 // server per test), and what it shows is read back with capture-pane and checked cell by cell.
-#include "console/Cp437.h"
+#include "console/screen/Cp437.h"
 #include "support/tmux_session.h"
 
 #include <algorithm>

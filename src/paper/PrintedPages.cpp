@@ -1,6 +1,6 @@
-#include "console/printers/PrintedPages.h"
+#include "paper/PrintedPages.h"
 
-#include "console/ControlCodes.h"
+#include "console/screen/ControlCodes.h"
 
 namespace amort {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/printers/PrintedPages.h"
+#include "paper/PrintedPages.h"
 
 #include <cstddef>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/PrinterPort.h"
+#include "console/printer/PrinterPort.h"
 
 #include <cstddef>
 #include <cstdint>

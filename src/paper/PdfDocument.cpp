@@ -1,6 +1,6 @@
-#include "console/printers/PdfDocument.h"
+#include "paper/PdfDocument.h"
 
-#include "console/Cp437.h"
+#include "console/screen/Cp437.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/Fit.h"
+#include "console/screen/Fit.h"
 #include "numeric/Text.h"
 
 #include <array>

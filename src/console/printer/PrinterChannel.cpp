@@ -1,6 +1,6 @@
-#include "console/PrinterChannel.h"
+#include "console/printer/PrinterChannel.h"
 
-#include "console/ControlCodes.h"
+#include "console/screen/ControlCodes.h"
 #include "numeric/Fault.h"
 
 namespace amort {

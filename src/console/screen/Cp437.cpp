@@ -1,4 +1,4 @@
-#include "console/Cp437.h"
+#include "console/screen/Cp437.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "console/Fit.h"
-#include "console/PrinterPort.h"
+#include "console/printer/PrinterPort.h"
+#include "console/screen/Fit.h"
 #include "numeric/Text.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "console/MemoryPrinterPort.h"
+#include "console/printer/MemoryPrinterPort.h"
 
 namespace amort {
 

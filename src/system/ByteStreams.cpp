@@ -1,6 +1,6 @@
-#include "schedule/ByteStreams.h"
+#include "system/ByteStreams.h"
 
-#include "console/FileDescriptor.h"
+#include "system/FileDescriptor.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
-#include "console/TextScreen.h"
+#include "console/screen/TextScreen.h"
 
-#include "console/ControlCodes.h"
+#include "console/screen/ControlCodes.h"
 #include "numeric/Fault.h"
 
 #include <stdexcept>
