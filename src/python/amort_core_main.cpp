@@ -224,6 +224,9 @@ private:
 
 } // namespace
 
+// The frames of a batch (amort_core_frames_main.cpp).
+void bindFrames(py::module_& module);
+
 } // namespace amort
 
 PYBIND11_MODULE(_core, module) {
@@ -239,4 +242,5 @@ PYBIND11_MODULE(_core, module) {
         .def("start_lines", &BatchRun::startLines)
         .def("start_answers", &BatchRun::startAnswers)
         .def("finish", &BatchRun::finish);
+    amort::bindFrames(module);
 }

@@ -15,12 +15,13 @@ import os
 from typing import Iterable, Iterator, NamedTuple, Optional, Union
 
 from . import _core
+from ._frames import frames, iter_frames
 
 __version__ = _core.version
 
 __all__ = [
     "Error", "Refused", "InvalidMonth", "FatalError", "Loan", "Row",
-    "schedule", "batch", "rows_frame", "__version__",
+    "schedule", "batch", "frames", "iter_frames", "rows_frame", "__version__",
 ]
 
 Answer = Union[str, bytes, int, float]

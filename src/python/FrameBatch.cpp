@@ -1,0 +1,135 @@
+#include "python/FrameBatch.h"
+
+#include "python/BatchLine.h"
+#include "schedule/ScheduleWriters.h"
+
+#include <algorithm>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+namespace amort {
+
+namespace {
+
+// Moves each loan's rows down over the room that loans ended by a fatal error left unused, in
+// order, and returns the rows kept. `starts` are where each loan was given room, `counts` how
+// many rows it wrote.
+std::size_t closeGaps(RowColumns& rows, const std::vector<std::size_t>& starts,
+                      const std::vector<std::size_t>& counts, std::vector<std::size_t>& firsts) {
+    std::size_t kept = 0;
+    for (std::size_t loan = 0; loan < starts.size(); ++loan) {
+        firsts[loan] = kept;
+        if (starts[loan] != kept) {
+            rows.forEachColumn([&](auto& column) {
+                if (column.size() != 0) {
+                    std::copy_n(column.data() + starts[loan], counts[loan], column.data() + kept);
+                }
+            });
+        }
+        kept += counts[loan];
+    }
+    return kept;
+}
+
+} // namespace
+
+FrameBatch::FrameBatch(int threads, const FrameSetting& setting, Text today)
+    : setting_(setting), today_(std::move(today)), runner_(threads) {}
+
+template <class Compute> void FrameBatch::addLoans(std::size_t count, const Compute& compute) {
+    std::vector<std::optional<LoanOutcome>> loans(count);
+    runner_.start(count, [&](std::size_t item) { loans[item] = compute(item); });
+    runner_.wait();
+    for (std::optional<LoanOutcome>& loan : loans) {
+        if (loan) {
+            pendingRows_ += mostRowsOf(*loan);
+            pending_.push_back(std::move(*loan));
+        }
+    }
+}
+
+void FrameBatch::addLines(const std::vector<std::string>& lines, long firstNumber) {
+    addLoans(lines.size(), [&](std::size_t item) {
+        return computeBatchLoan(lines[item], setting_.withIds, today_,
+                                firstNumber + static_cast<long>(item));
+    });
+}
+
+void FrameBatch::addAnswers(const std::vector<LoanAnswers>& answers, long firstNumber) {
+    addLoans(answers.size(), [&](std::size_t item) {
+        return std::optional<LoanOutcome>(
+            computeLoan(answers[item], today_, firstNumber + static_cast<long>(item)));
+    });
+}
+
+std::size_t FrameBatch::loansWithin(std::size_t maxRows) const {
+    std::size_t loans = 0;
+    std::size_t rows = 0;
+    for (const LoanOutcome& loan : pending_) {
+        const std::size_t more = mostRowsOf(loan);
+        if (loans != 0 && rows + more > maxRows) {
+            break;
+        }
+        rows += more;
+        ++loans;
+    }
+    return loans;
+}
+
+// The same id is one code wherever it comes, so that a categorical of the codes has each id once.
+std::vector<std::int32_t> FrameBatch::idCodes(std::size_t loans,
+                                              std::vector<std::string>& texts) const {
+    std::vector<std::int32_t> codes(loans, 0);
+    if (!setting_.withIds) {
+        return codes;
+    }
+    std::unordered_map<std::string, std::int32_t> known;
+    for (std::size_t loan = 0; loan < loans; ++loan) {
+        std::string shown = shownId(pending_[loan].id);
+        const auto [place, added] =
+            known.try_emplace(shown, static_cast<std::int32_t>(texts.size()));
+        if (added) {
+            texts.push_back(std::move(shown));
+        }
+        codes[loan] = place->second;
+    }
+    return codes;
+}
+
+Frame FrameBatch::nextFrame(std::size_t maxRows) {
+    const std::size_t loans = loansWithin(maxRows);
+    // Taken before the rows are listed: a fatal error among them gives the loan its error.
+    std::vector<std::size_t> starts(loans);
+    std::size_t room = 0;
+    for (std::size_t loan = 0; loan < loans; ++loan) {
+        starts[loan] = room;
+        room += mostRowsOf(pending_[loan]);
+    }
+    pendingRows_ -= room;
+    Frame frame{LoanColumns(loans, setting_.withIds), RowColumns(room, setting_.withIds)};
+    const std::vector<std::int32_t> ids = idCodes(loans, frame.loans.idTexts);
+    std::vector<std::size_t> counts(loans);
+    std::vector<ShownTexts> shown(setting_.shown ? loans : 0);
+    runner_.start(loans, [&](std::size_t loan) {
+        LoanOutcome& outcome = pending_[loan];
+        counts[loan] = writeRows(outcome, starts[loan], ids[loan], frame.rows,
+                                 setting_.shown ? &shown[loan] : nullptr);
+        writeLoanEntry(outcome, loan, frame.loans);
+        if (setting_.withIds) {
+            frame.loans.id[loan] = ids[loan];
+        }
+    });
+    runner_.wait();
+    std::vector<std::size_t> firsts(loans);
+    frame.rows.forEachColumn([kept = closeGaps(frame.rows, starts, counts, firsts)](auto& column) {
+        column.shrink(kept);
+    });
+    for (std::size_t loan = 0; loan < shown.size(); ++loan) {
+        frame.rows.shown.append(shown[loan], firsts[loan]);
+    }
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(loans));
+    return frame;
+}
+
+} // namespace amort

@@ -1,0 +1,244 @@
+#include "python/FrameColumns.h"
+
+#include "reports/Figures.h"
+#include "schedule/ScheduleWriters.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+
+namespace amort {
+
+namespace {
+
+constexpr double noValue = std::numeric_limits<double>::quiet_NaN();
+constexpr std::size_t monthNameLength = 3;
+constexpr int monthCount = 12;
+constexpr int yearDigits = 4;
+// Room for a figure written plainly: "-" and 38 digits, the point and two decimals, with slack.
+constexpr std::size_t plainCapacity = 64;
+
+// The errors that are not a fault of a step; the faults follow, one text each.
+constexpr std::array inputErrorKinds = {
+    LoanError::Kind::refused,      LoanError::Kind::overflow,   LoanError::Kind::tooLong,
+    LoanError::Kind::invalidMonth, LoanError::Kind::fieldCount, LoanError::Kind::endless,
+};
+constexpr std::array faultKinds = {
+    FaultKind::illegalFunctionCall, FaultKind::overflow,    FaultKind::divisionByZero,
+    FaultKind::deviceTimeout,       FaultKind::deviceFault, FaultKind::outOfPaper,
+    FaultKind::deviceUnavailable,
+};
+
+std::vector<std::string> allErrorTexts() {
+    std::vector<std::string> texts;
+    const auto add = [&](std::string_view text) {
+        if (std::find(texts.begin(), texts.end(), text) == texts.end()) {
+            texts.emplace_back(text);
+        }
+    };
+    for (const LoanError::Kind kind : inputErrorKinds) {
+        LoanError error;
+        error.kind = kind;
+        add(errorText(error));
+    }
+    for (const FaultKind fault : faultKinds) {
+        add(faultMessage(fault));
+    }
+    return texts;
+}
+
+template <class Code> Code codeIn(const std::vector<std::string>& table, std::string_view text) {
+    const auto found = std::find(table.begin(), table.end(), text);
+    if (found == table.end()) {
+        throw std::logic_error("a loan error outside the frame's table: " + std::string(text));
+    }
+    return static_cast<Code>(found - table.begin());
+}
+
+std::string_view withoutLeadingBlanks(std::string_view text) {
+    return text.substr(std::min(text.find_first_not_of(' '), text.size()));
+}
+
+// Every month position is 3 x whole - 2 for a whole from 1 to 12 (entry/MonthYear), so the name
+// is always one of the twelve.
+std::int8_t monthNumber(const Text& name) {
+    const std::string_view names = MONTH_NAMES.bytes();
+    for (int month = 0; month < monthCount; ++month) {
+        if (names.substr(static_cast<std::size_t>(month) * monthNameLength, monthNameLength) ==
+            name.bytes()) {
+            return static_cast<std::int8_t>(month + 1);
+        }
+    }
+    throw std::logic_error("a row's month is none of the twelve");
+}
+
+// The year a row's text shows, when it is a whole number: the text is at most four characters,
+// so the number fits. A text such as ".5E3" (a year answer of 1.5E3) is none.
+std::optional<std::int16_t> yearNumber(std::string_view text) {
+    const std::size_t digits = text.size() - (text.starts_with('-') ? 1 : 0);
+    if (digits == 0 || digits > yearDigits) {
+        return std::nullopt;
+    }
+    std::int16_t year = 0;
+    const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), year);
+    if (problem != std::errc{} || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return year;
+}
+
+std::string_view plainForm(double value, int decimals, std::array<char, plainCapacity>& room) {
+    const auto written = std::to_chars(room.data(), room.data() + room.size(), value,
+                                       std::chars_format::fixed, decimals);
+    return {room.data(), static_cast<std::size_t>(written.ptr - room.data())};
+}
+
+void keepShownFigure(const Figure& figure, Real value, int decimals, std::size_t row,
+                     SparseTexts& texts) {
+    std::array<char, plainCapacity> room{};
+    const std::string_view text = figure.trimmed();
+    if (text != plainForm(value.toDouble(), decimals, room)) {
+        texts.emplace_back(row, std::string(text));
+    }
+}
+
+void keepShownTexts(const ScheduleRow& row, std::size_t index, std::optional<std::int16_t> year,
+                    ShownTexts& shown) {
+    const RowFigures figures = rowFigures(row);
+    const std::array<std::pair<const Figure*, Real>, rowFigureCount> figureValues = {{
+        {&figures.number, row.paymentNumber},
+        {&figures.interest, row.interest},
+        {&figures.principal, row.principal},
+        {&figures.balance, row.balance},
+        {&figures.totalInterest, row.totalInterest},
+    }};
+    for (std::size_t figure = 0; figure < rowFigureCount; ++figure) {
+        const int decimals = figure == static_cast<std::size_t>(RowFigure::number) ? 0 : 2;
+        keepShownFigure(*figureValues[figure].first, figureValues[figure].second, decimals, index,
+                        shown.figures[figure]);
+    }
+    const std::string_view yearText = withoutLeadingBlanks(row.yearText.bytes());
+    if (!year || yearText != std::to_string(*year)) {
+        shown.years.emplace_back(index, shownText(yearText));
+    }
+}
+
+} // namespace
+
+void ShownTexts::append(const ShownTexts& other, std::size_t first) {
+    const auto appendColumn = [first](const SparseTexts& from, SparseTexts& into) {
+        for (const auto& [row, text] : from) {
+            into.emplace_back(first + row, text);
+        }
+    };
+    for (std::size_t figure = 0; figure < rowFigureCount; ++figure) {
+        appendColumn(other.figures[figure], figures[figure]);
+    }
+    appendColumn(other.years, years);
+}
+
+LoanColumns::LoanColumns(std::size_t loans, bool withIds)
+    : loan(loans), amount(loans), rate(loans), term(loans), payment(loans), error(loans),
+      field(loans), beeps(loans), step(loans), fields(loans), id(withIds ? loans : 0) {}
+
+RowColumns::RowColumns(std::size_t rows, bool withIds)
+    : loan(rows), number(rows), month(rows), year(rows), interest(rows), principal(rows),
+      balance(rows), totalInterest(rows), id(withIds ? rows : 0) {}
+
+const std::vector<std::string>& frameErrorTexts() {
+    static const std::vector<std::string> texts = allErrorTexts();
+    return texts;
+}
+
+const std::vector<std::string>& frameErrorFields() {
+    static const std::vector<std::string> fields = {"amount", "rate", "term", "month",
+                                                    "year",   "id",   "line"};
+    return fields;
+}
+
+// Payment numbers are 1, 2, 3, ... exactly (a loan whose count reaches 2^24, where a Real no
+// longer holds every whole number, is endless and has its error), and the rows stop at the first
+// number past the count: the rows are the whole part of the count.
+std::size_t mostRowsOf(const LoanOutcome& outcome) {
+    if (outcome.error || !outcome.payment) {
+        return 0;
+    }
+    const double count = outcome.payment->paymentCount.toDouble();
+    return count < 1 ? 0 : static_cast<std::size_t>(std::floor(count));
+}
+
+void writeLoanEntry(const LoanOutcome& outcome, std::size_t index, LoanColumns& loans) {
+    loans.loan[index] = outcome.number;
+    const bool summary = outcome.summary.has_value();
+    loans.amount[index] = summary ? outcome.terms.amount.toDouble() : noValue;
+    loans.rate[index] = summary ? outcome.terms.annualRate.toDouble() : noValue;
+    loans.term[index] = summary ? outcome.terms.termYears.toDouble() : noValue;
+    loans.payment[index] = summary ? outcome.payment->monthlyPayment.toDouble() : noValue;
+    loans.error[index] = -1;
+    loans.field[index] = -1;
+    loans.beeps.clear(index);
+    loans.step.clear(index);
+    loans.fields.clear(index);
+    if (!outcome.error) {
+        return;
+    }
+    const LoanError& error = *outcome.error;
+    loans.error[index] = codeIn<std::int8_t>(frameErrorTexts(), errorText(error));
+    switch (error.kind) {
+    case LoanError::Kind::invalidMonth:
+        loans.beeps.set(index, static_cast<std::int8_t>(error.beeps));
+        break;
+    case LoanError::Kind::fatal:
+        loans.step.set(index, static_cast<std::int16_t>(error.step));
+        break;
+    case LoanError::Kind::fieldCount:
+        loans.fields.set(index, static_cast<std::int16_t>(error.fields));
+        break;
+    case LoanError::Kind::endless:
+        break;
+    case LoanError::Kind::refused:
+    case LoanError::Kind::overflow:
+    case LoanError::Kind::tooLong:
+        loans.field[index] = codeIn<std::int8_t>(frameErrorFields(), error.field);
+        break;
+    }
+}
+
+std::size_t writeRows(LoanOutcome& outcome, std::size_t first, std::int32_t id, RowColumns& rows,
+                      ShownTexts* shown) {
+    const std::size_t room = mostRowsOf(outcome);
+    std::size_t index = first;
+    forEachRow(outcome, [&](const ScheduleRow& row) {
+        if (index == first + room) {
+            throw std::logic_error("a loan listed more rows than its payment count");
+        }
+        rows.loan[index] = outcome.number;
+        rows.number[index] = static_cast<std::int32_t>(row.paymentNumber.toDouble());
+        rows.month[index] = monthNumber(row.monthName);
+        const std::optional<std::int16_t> year =
+            yearNumber(withoutLeadingBlanks(row.yearText.bytes()));
+        if (year) {
+            rows.year.set(index, *year);
+        } else {
+            rows.year.clear(index);
+        }
+        rows.interest[index] = row.interest.toDouble();
+        rows.principal[index] = row.principal.toDouble();
+        rows.balance[index] = row.balance.toDouble();
+        rows.totalInterest[index] = row.totalInterest.toDouble();
+        if (rows.id.size() != 0) {
+            rows.id[index] = id;
+        }
+        if (shown != nullptr) {
+            keepShownTexts(row, index - first, year, *shown);
+        }
+        ++index;
+    });
+    return index - first;
+}
+
+} // namespace amort

@@ -1,0 +1,153 @@
+// The frames of amort._core: a batch's loans and rows as numpy arrays that the batch's threads
+// fill outside the interpreter's lock and that numpy then owns as they are, with no copy and no
+// Python object per row or figure. Part of the extension module, beside amort_core_main.cpp.
+
+#include "numeric/Today.h"
+#include "python/FrameBatch.h"
+
+#include <array>
+#include <cstddef>
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+#include <string>
+#include <vector>
+
+namespace py = pybind11;
+
+namespace amort {
+
+namespace {
+
+// A column as a numpy array that owns its buffer: the capsule deletes it with the array.
+template <class T> py::array_t<T> adopt(FrameColumn<T>& column) {
+    const auto size = static_cast<py::ssize_t>(column.size());
+    T* values = column.release();
+    const py::capsule owner(values, [](void* buffer) { delete[] static_cast<T*>(buffer); });
+    return py::array_t<T>({size}, {static_cast<py::ssize_t>(sizeof(T))}, values, owner);
+}
+
+// A column that may miss values: (values, mask of the missing), as pandas' nullable integers
+// take them.
+template <class T> py::tuple adopt(MaskedColumn<T>& column) {
+    return py::make_tuple(adopt(column.values), adopt(column.missing));
+}
+
+// (rows, texts): where a column has a text, and the texts.
+py::tuple sparse(const SparseTexts& texts) {
+    py::array_t<std::int64_t> rows(static_cast<py::ssize_t>(texts.size()));
+    py::list shown(texts.size());
+    auto at = rows.mutable_unchecked<1>();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        at(static_cast<py::ssize_t>(i)) = static_cast<std::int64_t>(texts[i].first);
+        shown[i] = py::str(texts[i].second);
+    }
+    return py::make_tuple(rows, shown);
+}
+
+py::dict loanArrays(LoanColumns& loans, bool withIds) {
+    py::dict arrays;
+    arrays["loan"] = adopt(loans.loan);
+    if (withIds) {
+        arrays["id"] = adopt(loans.id);
+    }
+    arrays["amount"] = adopt(loans.amount);
+    arrays["rate"] = adopt(loans.rate);
+    arrays["term"] = adopt(loans.term);
+    arrays["payment"] = adopt(loans.payment);
+    arrays["error"] = adopt(loans.error);
+    arrays["field"] = adopt(loans.field);
+    arrays["beeps"] = adopt(loans.beeps);
+    arrays["step"] = adopt(loans.step);
+    arrays["fields"] = adopt(loans.fields);
+    return arrays;
+}
+
+constexpr std::array<const char*, rowFigureCount> shownNames = {
+    "number_shown", "interest_shown", "principal_shown", "balance_shown", "total_interest_shown"};
+
+py::dict rowArrays(RowColumns& rows, bool withIds, bool shown) {
+    py::dict arrays;
+    arrays["loan"] = adopt(rows.loan);
+    if (withIds) {
+        arrays["id"] = adopt(rows.id);
+    }
+    arrays["number"] = adopt(rows.number);
+    arrays["month"] = adopt(rows.month);
+    arrays["year"] = adopt(rows.year);
+    arrays["interest"] = adopt(rows.interest);
+    arrays["principal"] = adopt(rows.principal);
+    arrays["balance"] = adopt(rows.balance);
+    arrays["total_interest"] = adopt(rows.totalInterest);
+    if (shown) {
+        for (std::size_t figure = 0; figure < rowFigureCount; ++figure) {
+            arrays[shownNames[figure]] = sparse(rows.shown.figures[figure]);
+        }
+        arrays["year_shown"] = sparse(rows.shown.years);
+    }
+    return arrays;
+}
+
+// A batch whose loans come out as frames: lines or answers go in, and every frame holds the
+// next loans and their rows.
+class FrameRun {
+public:
+    FrameRun(int threads, bool withIds, bool shown)
+        : setting_{withIds, shown}, batch_(threads, setting_, todayText(localDate())) {}
+
+    int threads() const { return batch_.threads(); }
+    std::size_t pendingLoans() const { return batch_.pendingLoans(); }
+    std::size_t pendingRows() const { return batch_.pendingRows(); }
+
+    void addLines(const std::vector<std::string>& lines, long firstNumber) {
+        const py::gil_scoped_release release;
+        batch_.addLines(lines, firstNumber);
+    }
+
+    // Each answer is (amount, rate, term, month, year, id).
+    void addAnswers(const std::vector<std::array<std::string, 6>>& answers, long firstNumber) {
+        std::vector<LoanAnswers> loans;
+        loans.reserve(answers.size());
+        for (const std::array<std::string, 6>& loan : answers) {
+            loans.push_back({loan[0], loan[1], loan[2], loan[3], loan[4], loan[5]});
+        }
+        const py::gil_scoped_release release;
+        batch_.addAnswers(loans, firstNumber);
+    }
+
+    // {"loans": {column: array}, "rows": {...}, "ids": [id, ...]}: a nullable column is
+    // (values, missing), a shown one (rows, texts).
+    py::dict nextFrame(std::size_t maxRows) {
+        Frame frame;
+        {
+            const py::gil_scoped_release release;
+            frame = batch_.nextFrame(maxRows);
+        }
+        py::dict arrays;
+        arrays["loans"] = loanArrays(frame.loans, setting_.withIds);
+        arrays["rows"] = rowArrays(frame.rows, setting_.withIds, setting_.shown);
+        arrays["ids"] = py::cast(frame.loans.idTexts);
+        return arrays;
+    }
+
+private:
+    FrameSetting setting_;
+    FrameBatch batch_;
+};
+
+} // namespace
+
+void bindFrames(py::module_& module) {
+    module.attr("error_texts") = py::cast(frameErrorTexts());
+    module.attr("error_fields") = py::cast(frameErrorFields());
+    py::class_<FrameRun>(module, "FrameRun")
+        .def(py::init<int, bool, bool>(), py::arg("threads"), py::arg("ids"), py::arg("shown"))
+        .def_property_readonly("threads", &FrameRun::threads)
+        .def_property_readonly("pending_loans", &FrameRun::pendingLoans)
+        .def_property_readonly("pending_rows", &FrameRun::pendingRows)
+        .def("add_lines", &FrameRun::addLines, py::arg("lines"), py::arg("first"))
+        .def("add_answers", &FrameRun::addAnswers, py::arg("answers"), py::arg("first"))
+        .def("next_frame", &FrameRun::nextFrame, py::arg("max_rows"));
+}
+
+} // namespace amort

@@ -1,0 +1,206 @@
+import itertools
+import threading
+import time
+
+import numpy
+import pandas
+import pytest
+
+import amort
+from conftest import run_program
+from seeded_loans import seeded_lines
+
+MONTHS = ("JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC")
+FIGURES = ("interest", "principal", "balance", "total_interest")
+# Lines no seeded book has: odd years, a long and a short schedule, the year past 9999.
+ODD_LINES = ["1000\t.1\t2\t1\t1.5E3", "1000\t.1\t2\t1\t0012", "1000\t.1\t3\t12\t9998",
+             "1000\t.1\t1\t2.5\t-5", "1E36\t12\t10\t1\t2020", "1000\t.1\t2.55\t1\t2020"]
+
+
+def as_single(values) -> numpy.ndarray:
+    """The JSON values as the 24-bit numbers they are the shortest decimals of."""
+    return numpy.asarray(values, dtype=numpy.float64).astype(numpy.float32).astype(numpy.float64)
+
+
+def same_bits(values, expected) -> bool:
+    values = numpy.asarray(values, dtype=numpy.float64)
+    return values.shape == expected.shape and (values.view(numpy.uint64) ==
+                                               expected.view(numpy.uint64)).all()
+
+
+def texts_of(values, shown):
+    return [str(value) if text is None else text for value, text in zip(values, shown)]
+
+
+def program_records(program, tmp_path, lines, ids):
+    options = ["--figures", "value", *(["--id"] if ids else [])]
+    return run_program(program, lines, tmp_path, *options)
+
+
+def check_loans(loans, records, ids):
+    assert list(loans["loan"]) == [record["loan"] for record in records]
+    if ids:
+        assert list(loans["id"].astype(object)) == [record["id"] for record in records]
+    with_summary = [record for record in records if "amount" in record]
+    assert loans["amount"].notna().sum() == len(with_summary)
+    summary = loans[loans["amount"].notna()]
+    for name in ("amount", "term", "payment"):
+        assert same_bits(summary[name], as_single([record[name] for record in with_summary]))
+    # The records give the rate in percent, 100 x the fraction in the program's arithmetic.
+    percent = (summary["rate"].to_numpy().astype(numpy.float32) * numpy.float32(100))
+    assert same_bits(percent.astype(numpy.float64),
+                     as_single([record["rate"] for record in with_summary]))
+    errors = [record.get("error") for record in records]
+    assert [None if pandas.isna(text) else text for text in loans["error"]] == errors
+    for name, key in (("field", "field"), ("beeps", "beeps"), ("step", "line"),
+                      ("fields", "fields")):
+        got = [None if pandas.isna(value) else value for value in loans[name]]
+        assert got == [record.get(key) for record in records], name
+
+
+def check_rows(rows, records, ids):
+    listed = [(record, row) for record in records for row in record.get("rows", ())]
+    assert len(rows) == len(listed)
+    assert list(rows["loan"]) == [record["loan"] for record, _ in listed]
+    if ids:
+        assert list(rows["id"].astype(object)) == [record["id"] for record, _ in listed]
+    assert list(rows["number"]) == [row["number"] for _, row in listed]
+    assert [MONTHS[month - 1] for month in rows["month"]] == [row["month"] for _, row in listed]
+    years = [None if pandas.isna(year) else int(year) for year in rows["year"]]
+    assert texts_of(years, rows["year_shown"]) == [row["year"] for _, row in listed]
+    for name in FIGURES:
+        assert same_bits(rows[name], as_single([row[name] for _, row in listed])), name
+
+
+@pytest.fixture(scope="module", params=[False, True], ids=["lines", "lines with ids"])
+def book(request):
+    ids = request.param
+    return ids, seeded_lines(1919 + ids, 3000, ids=ids) + (
+        [f"odd {n}\t{line}" for n, line in enumerate(ODD_LINES)] if ids else ODD_LINES)
+
+
+def test_frames_hold_the_programs_values_bit_for_bit_and_its_errors(program, tmp_path, book):
+    ids, lines = book
+    records = program_records(program, tmp_path, lines, ids)
+    loans, rows = amort.frames(lines, ids=ids, shown=True)
+    check_loans(loans, records, ids)
+    check_rows(rows, records, ids)
+    kinds = set(loans["error"].dropna())
+    assert {"?Redo from start", "Overflow", "answer too long", "invalid month",
+            "Division by zero", "wrong number of fields"} <= kinds
+
+
+def test_one_thread_and_the_default_give_the_same_frames(book):
+    ids, lines = book
+    for one, default in zip(amort.frames(lines, jobs=1, ids=ids),
+                            amort.frames(lines, ids=ids)):
+        pandas.testing.assert_frame_equal(one, default)
+
+
+def test_a_figures_shown_text_is_its_csv_text(book):
+    ids, lines = book
+    _, rows = amort.frames(lines[:600], ids=ids, shown=True)
+    records = amort.batch(lines[:600], ids=ids)
+    listed = [row for record in records for row in record.get("rows", ())]
+    for name in FIGURES:
+        plain = [f"{value:.2f}" for value in rows[name]]
+        texts = [text if shown is None else shown
+                 for text, shown in zip(plain, rows[name + "_shown"])]
+        assert texts == [row[name] for row in listed], name
+    assert rows["balance_shown"].notna().any()
+
+
+def test_frames_in_pieces_are_the_frames_whole(book):
+    ids, lines = book
+    loans, rows = amort.frames(lines, ids=ids)
+    pieces = list(amort.iter_frames(lines, ids=ids, rows_per_frame=20000))
+    assert len(pieces) > 5
+    assert all(len(piece_rows) <= 20000 or len(piece_loans) == 1
+               for piece_loans, piece_rows in pieces)
+    for whole, part in ((loans, [p[0] for p in pieces]), (rows, [p[1] for p in pieces])):
+        joined = pandas.concat(part, ignore_index=True)
+        if ids:  # each piece has the categories of its own ids
+            joined["id"] = joined["id"].astype(object)
+            whole = whole.assign(id=whole["id"].astype(object))
+        pandas.testing.assert_frame_equal(joined, whole, check_categorical=False)
+
+
+def numpy_owner(array):
+    while isinstance(array, numpy.ndarray):
+        array = array.base
+    return array
+
+
+def test_the_columns_are_the_engines_buffers_not_copies():
+    loans, rows = amort.frames(["100000\t.1\t30\t1\t2020"] * 3)
+    for column in (rows["balance"], rows["number"], rows["month"], loans["payment"]):
+        assert type(numpy_owner(column.to_numpy())).__name__ == "PyCapsule"
+    assert numpy_owner(rows["year"].array._data) is not None
+
+
+def test_no_lines_give_empty_frames_with_every_column():
+    loans, rows = amort.frames([], ids=True, shown=True)
+    full_loans, full_rows = amort.frames(["x\t1000\t.1\t1\t1"], ids=True, shown=True)
+    assert (len(loans), len(rows)) == (0, 0)
+    assert list(loans.dtypes.astype(str).items()) == list(full_loans.dtypes.astype(str).items())
+    assert list(rows.columns) == list(full_rows.columns)
+
+
+def test_breaking_out_of_iter_frames_stops_reading_and_ends_the_threads():
+    taken = 0
+
+    def endless():
+        nonlocal taken
+        for number in itertools.count():
+            taken += 1
+            yield f"{1000 + number}\t.1\t30\t1\t2020"
+
+    before = threads_of_this_process()
+    pieces = amort.iter_frames(endless(), jobs=3, rows_per_frame=10000)
+    loans, rows = next(pieces)
+    assert list(loans["loan"]) == list(range(1, 28)) and len(rows) == 27 * 360
+    assert threads_of_this_process() == before + 3
+    pieces.close()
+    assert threads_of_this_process() == before
+    read = taken
+    time.sleep(0.05)
+    assert taken == read < 3 * 256 + 30
+
+
+def threads_of_this_process():
+    with open("/proc/self/status") as status:
+        return next(int(line.split()[1]) for line in status if line.startswith("Threads:"))
+
+
+def test_other_python_threads_run_while_the_frames_are_filled():
+    # Three loans of 20,000 years: a few hundred milliseconds of computing on one thread.
+    lines = ["100000\t.001\t20000\t1\t2020"] * 3
+    computing = threading.Event()
+    done = threading.Event()
+    ticks = 0
+
+    def ticker():
+        nonlocal ticks
+        while not done.is_set():
+            if computing.is_set():
+                ticks += 1
+            time.sleep(0.001)
+
+    thread = threading.Thread(target=ticker)
+    thread.start()
+    computing.set()
+    _, rows = amort.frames(lines, jobs=1)
+    computing.clear()
+    done.set()
+    thread.join()
+    assert len(rows) == 720000
+    assert ticks >= 50
+
+
+@pytest.mark.parametrize("options", [{"jobs": 0}, {"jobs": 1.5}, {"rows_per_frame": 0},
+                                     {"start": -1}, {"rows_per_frame": True}],
+                         ids=["no jobs", "part of a job", "no rows", "negative start",
+                              "rows as a truth value"])
+def test_counts_must_be_whole_numbers(options):
+    with pytest.raises(ValueError):
+        next(amort.iter_frames(["1000\t.1\t1\t1"], **options))
