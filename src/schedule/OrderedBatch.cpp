@@ -6,7 +6,6 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <sched.h>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -243,15 +242,6 @@ void ChunkRecord::rowDone() {
 }
 
 } // namespace
-
-int availableCores() {
-    cpu_set_t cores;
-    CPU_ZERO(&cores);
-    if (::sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 0) {
-        return CPU_COUNT(&cores);
-    }
-    return static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
-}
 
 BatchResult runOrdered(LineReader& lines, ByteSink& output, const BatchSetting& setting,
                        const LineWork& work) {

@@ -37,10 +37,6 @@ struct BatchResult {
     int threadsStarted = 0; // with the calling thread; fewer than asked when the system refused
 };
 
-// The cores this process may run on (its CPU affinity, as taskset or a container sets it): the
-// default thread count of a batch.
-int availableCores();
-
 // Runs `work` on every line `lines` gives, on `setting.threads` threads (the calling one
 // included), and writes the records to `output` in input order. Memory stays within the chunks
 // in flight whatever the length of the input or of a record. A failure of the input or the

@@ -8,6 +8,7 @@
 #include "schedule/PdfFormat.h"
 #include "schedule/PrinterFormat.h"
 #include "schedule/ScheduleWriters.h"
+#include "system/ProcessorCount.h"
 
 #include <array>
 #include <charconv>

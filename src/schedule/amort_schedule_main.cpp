@@ -5,7 +5,6 @@
 #include <exception>
 #include <iostream>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 // Standard input and output are read and written through their descriptors, never through the
@@ -14,10 +13,10 @@
 int main(int argc, char** argv) {
     try {
         const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-        amort::DescriptorSource input(STDIN_FILENO, "standard input");
-        amort::DescriptorSink output(STDOUT_FILENO, "standard output");
+        amort::DescriptorSource input = amort::standardInput();
+        amort::DescriptorSink output = amort::standardOutput();
         amort::ScheduleCliIo io{input, output, std::cerr, amort::todayText(amort::localDate()),
-                                ::isatty(STDOUT_FILENO) == 1};
+                                amort::standardOutputIsTerminal()};
         return amort::runScheduleCli(arguments, io);
     } catch (const std::bad_alloc&) {
         std::cerr << "amort-schedule: out of memory\n";

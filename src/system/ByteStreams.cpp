@@ -40,6 +40,18 @@ private:
 
 } // namespace
 
+DescriptorSource standardInput() {
+    return {STDIN_FILENO, "standard input"};
+}
+
+DescriptorSink standardOutput() {
+    return {STDOUT_FILENO, "standard output"};
+}
+
+bool standardOutputIsTerminal() {
+    return ::isatty(STDOUT_FILENO) == 1;
+}
+
 std::unique_ptr<ByteSource> openInputFile(const std::string& path, const std::string& name) {
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file) {

@@ -57,6 +57,12 @@ private:
     std::string name_;
 };
 
+// The process's standard input and output, named "standard input" and "standard output" in
+// messages.
+DescriptorSource standardInput();
+DescriptorSink standardOutput();
+bool standardOutputIsTerminal();
+
 // The file at `path`, opened for reading; InputFailure when it cannot be. `name` is how messages
 // name it.
 std::unique_ptr<ByteSource> openInputFile(const std::string& path, const std::string& name);
