@@ -23,6 +23,15 @@ function(amort_program name main)
   endif()
 endfunction()
 
+# An executable of the build tree outside bin/ (a test, a benchmark) that may draw a PDF: it is
+# told where the build put the PDF drawing module.
+function(amort_finds_pdf_drawing target)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/pdf_drawing_module.cpp)
+  target_link_libraries(${target} PRIVATE amort_paper)
+  target_compile_definitions(${target} PRIVATE
+                             AMORT_PDF_DRAWING_MODULE="$<TARGET_FILE:amort_pdf_drawing>")
+endfunction()
+
 # One test executable per folder, from every *_test.cpp in it. PROGRAMS are the project's
 # programs the tests run: each is built before the tests and its path given to them as
 # AMORT_PROGRAM_<NAME> (upper case, "-" as "_"), e.g. AMORT_PROGRAM_AMORT_SCHEDULE.
@@ -31,6 +40,7 @@ function(amort_tests name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   add_executable(${name}_tests ${sources})
   target_link_libraries(${name}_tests PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main)
+  amort_finds_pdf_drawing(${name}_tests)
   target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
                              ${PROJECT_SOURCE_DIR}/tests)
   foreach(program ${ARG_PROGRAMS})

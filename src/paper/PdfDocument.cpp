@@ -1,28 +1,18 @@
 #include "paper/PdfDocument.h"
 
 #include "console/screen/Cp437.h"
+#include "paper/PdfDrawingModule.h"
 
 #include <algorithm>
 #include <array>
-#include <cairo-ft.h>
-#include <cairo-pdf.h>
-#include <cairo.h>
 #include <cctype>
-#include <fontconfig/fontconfig.h>
 #include <fstream>
 #include <string_view>
+#include <utility>
 
 namespace amort {
 
 namespace {
-
-constexpr const char* fontFamily = "DejaVu Sans Mono";
-constexpr const char* fontPattern = "DejaVu Sans Mono:style=Book";
-// 80 columns of a 10-point monospace font (0.6 em a column) are 482 points, 60 lines of 12 points
-// 720: with margins of half an inch and more on both papers.
-constexpr double fontSize = 10;
-constexpr double lineHeight = 12;
-constexpr double blockHeight = lineHeight * PrintedPages::linesPerPage;
 
 struct NamedPaper {
     std::string_view name;
@@ -50,26 +40,17 @@ std::string firstWordOf(const std::string& path) {
     return {};
 }
 
-// The PDF font as fontconfig finds it; null when what it finds is another family (the font is
-// not installed).
-FcPattern* matchPdfFont() {
-    FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>(fontPattern));
-    if (wanted == nullptr) {
-        return nullptr;
+// The sheet's codes as the glyphs they print, the blanks after the last one left out.
+PdfSheet sheetOf(const PrintedPage& page) {
+    PdfSheet sheet;
+    sheet.lines.reserve(page.lines.size());
+    for (const std::string& line : page.lines) {
+        const std::size_t end = line.find_last_not_of(' ');
+        sheet.lines.push_back(end == std::string::npos
+                                  ? std::string()
+                                  : cp437ToUtf8(std::string_view(line).substr(0, end + 1)));
     }
-    FcConfigSubstitute(nullptr, wanted, FcMatchPattern);
-    FcDefaultSubstitute(wanted);
-    FcResult result = FcResultNoMatch;
-    FcPattern* found = FcFontMatch(nullptr, wanted, &result);
-    FcPatternDestroy(wanted);
-    FcChar8* family = nullptr;
-    if (found != nullptr &&
-        (FcPatternGetString(found, FC_FAMILY, 0, &family) != FcResultMatch ||
-         std::string_view(reinterpret_cast<const char*>(family)) != fontFamily)) {
-        FcPatternDestroy(found);
-        found = nullptr;
-    }
-    return found;
+    return sheet;
 }
 
 } // namespace
@@ -93,93 +74,30 @@ Paper choosePaper(const char* setting, const std::string& systemPaperFile) {
     return paperNamed(firstWordOf(systemPaperFile)).value_or(a4Paper);
 }
 
-struct PdfDocument::Drawing {
-    PdfSink sink;
-    Paper paper;
-    cairo_surface_t* surface = nullptr;
-    cairo_t* context = nullptr;
-    double left = 0;
-    double baseline = 0; // of the first line
-    // cairo ends a document it is not done with when it is destroyed: a document left unfinished
-    // must write nothing more.
-    bool discarded = false;
-
-    static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length) {
-        Drawing& drawing = *static_cast<Drawing*>(closure);
-        if (drawing.discarded) {
-            return CAIRO_STATUS_SUCCESS;
-        }
-        return drawing.sink(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+PdfDocument::PdfDocument(Paper paper, PdfSink sink) {
+    if (const PdfDrawingLibrary* library = pdfDrawing().library) {
+        drawing_ = library->startDocument(paper, std::move(sink));
     }
-
-    ~Drawing() {
-        discarded = true;
-        if (context != nullptr) {
-            cairo_destroy(context);
-        }
-        if (surface != nullptr) {
-            cairo_surface_destroy(surface);
-        }
-    }
-};
-
-PdfDocument::PdfDocument(Paper paper, PdfSink sink) : drawing_(std::make_unique<Drawing>()) {
-    drawing_->sink = std::move(sink);
-    drawing_->paper = paper;
-    FcPattern* font = matchPdfFont();
-    if (font == nullptr) {
-        return;
-    }
-    drawing_->surface = cairo_pdf_surface_create_for_stream(Drawing::write, drawing_.get(),
-                                                            paper.width, paper.height);
-    cairo_pdf_surface_set_metadata(drawing_->surface, CAIRO_PDF_METADATA_CREATOR, "amort");
-    drawing_->context = cairo_create(drawing_->surface);
-    cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(font);
-    FcPatternDestroy(font);
-    cairo_set_font_face(drawing_->context, face);
-    cairo_font_face_destroy(face);
-    cairo_set_font_size(drawing_->context, fontSize);
-
-    cairo_font_extents_t extents{};
-    cairo_font_extents(drawing_->context, &extents);
-    const double blockWidth = extents.max_x_advance * PrintedPages::columnsPerLine;
-    drawing_->left = (paper.width - blockWidth) / 2;
-    drawing_->baseline = (paper.height - blockHeight) / 2 + extents.ascent;
 }
 
 PdfDocument::~PdfDocument() = default;
 
 bool PdfDocument::ok() const {
-    return drawing_->context != nullptr &&
-           cairo_surface_status(drawing_->surface) == CAIRO_STATUS_SUCCESS &&
-           cairo_status(drawing_->context) == CAIRO_STATUS_SUCCESS;
+    return drawing_ != nullptr && drawing_->ok();
+}
+
+const std::string& PdfDocument::unavailable() const {
+    return pdfDrawing().problem;
 }
 
 void PdfDocument::addPage(const PrintedPage& page) {
-    if (!ok()) {
-        return;
+    if (ok()) {
+        drawing_->addSheet(sheetOf(page));
     }
-    cairo_t* context = drawing_->context;
-    for (std::size_t row = 0; row < page.lines.size(); ++row) {
-        const std::string& line = page.lines[row];
-        const std::size_t end = line.find_last_not_of(' ');
-        if (end == std::string::npos) {
-            continue;
-        }
-        const std::string glyphs = cp437ToUtf8(std::string_view(line).substr(0, end + 1));
-        cairo_move_to(context, drawing_->left,
-                      drawing_->baseline + lineHeight * static_cast<double>(row));
-        cairo_show_text(context, glyphs.c_str());
-    }
-    cairo_show_page(context);
 }
 
 bool PdfDocument::finish() {
-    if (drawing_->surface == nullptr) {
-        return false;
-    }
-    cairo_surface_finish(drawing_->surface);
-    return ok();
+    return drawing_ != nullptr && drawing_->finish();
 }
 
 bool writePdf(const std::vector<PrintedPage>& pages, Paper paper, const PdfSink& sink) {
@@ -191,15 +109,8 @@ bool writePdf(const std::vector<PrintedPage>& pages, Paper paper, const PdfSink&
 }
 
 bool pdfFontHasGlyph(char32_t codePoint) {
-    FcPattern* font = matchPdfFont();
-    if (font == nullptr) {
-        return false;
-    }
-    FcCharSet* characters = nullptr;
-    const bool has = FcPatternGetCharSet(font, FC_CHARSET, 0, &characters) == FcResultMatch &&
-                     FcCharSetHasChar(characters, codePoint) != 0;
-    FcPatternDestroy(font);
-    return has;
+    const PdfDrawingLibrary* library = pdfDrawing().library;
+    return library != nullptr && library->fontHasGlyph(codePoint);
 }
 
 } // namespace amort

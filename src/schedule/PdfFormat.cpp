@@ -67,7 +67,11 @@ PdfOutput::PdfOutput(ByteSink& out, Paper paper)
               failure_ = failure;
               return false;
           }
-      }) {}
+      }) {
+    if (!document_.unavailable().empty()) {
+        throw OutputFailure{"--format pdf: " + document_.unavailable()};
+    }
+}
 
 void PdfOutput::write(std::string_view bytes) {
     for (const char byte : bytes) {

@@ -17,7 +17,8 @@ std::unique_ptr<ScheduleWriter> makePdfWriter(const WriterSetting& setting);
 
 // Takes printer bytes and writes the PDF of the sheets they print to `out`, each sheet as soon as
 // it is finished, so that a batch of any length is not held in memory. A failure of `out` is its
-// OutputFailure, thrown from write() or finish().
+// OutputFailure, thrown from write() or finish(); a missing drawing module is one too, thrown by
+// the constructor before anything is written.
 class PdfOutput : public ByteSink {
 public:
     PdfOutput(ByteSink& out, Paper paper);

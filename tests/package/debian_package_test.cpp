@@ -69,6 +69,7 @@ TEST_F(DebianPackage, HoldsTheInstalledTreeUnderUsrWithDebianFiles) {
     const std::vector<std::string> expected = {
         "/usr/bin/amort",
         "/usr/bin/amort-schedule",
+        "/usr/lib/amort/pdf-drawing.so",
         "/usr/share/bash-completion/completions/amort-schedule",
         "/usr/share/doc/amort/README.md",
         "/usr/share/doc/amort/changelog.gz",

@@ -38,6 +38,7 @@ TEST_F(InstalledTree, HoldsExactlyTheProgramsPagesCompletionAndReadme) {
     const std::vector<std::string> expected = {
         "bin/amort",
         "bin/amort-schedule",
+        "lib/amort/pdf-drawing.so",
         "share/bash-completion/completions/amort-schedule",
         "share/doc/amort/README.md",
         "share/man/man1/amort-schedule.1",
@@ -60,6 +61,12 @@ TEST_F(InstalledTree, ProgramsRunFromThere) {
     const std::vector<std::string> rows = linesOf(schedule.output);
     ASSERT_EQ(rows.size(), 13U);
     EXPECT_EQ(rows[12], "1,12,DEC,1986,0.88,87.96,0.00,66.19");
+    // The PDF drawing module is found beside the installed programs.
+    const CommandResult pdf = runCommand(
+        {"sh", "-c",
+         installed("bin/amort-schedule").string() + " --format pdf 1000 .12 1 1 1986 | head -c 5"});
+    EXPECT_EQ(pdf.status, 0);
+    EXPECT_EQ(pdf.output, "%PDF-") << pdf.errors;
 }
 
 TEST_F(InstalledTree, ManFindsThePagesThroughThePrefix) {

@@ -3,6 +3,7 @@
 #include "console/printers/FilePrinterPort.h"
 #include "console/printers/PdfPrinterPort.h"
 #include "console/printers/SpoolerPrinterPort.h"
+#include "paper/PdfDrawingModule.h"
 
 #include <charconv>
 #include <cmath>
@@ -121,6 +122,9 @@ std::unique_ptr<PrinterPort> openChosenPort(const char* setting, const char* tim
         return nullptr;
     }
     if (std::optional<std::string> pdfPath = pdfPathFrom(chosen)) {
+        if (const LoadedPdfDrawing& drawing = pdfDrawing(); drawing.library == nullptr) {
+            return std::make_unique<AbsentPrinterPort>(drawing.problem);
+        }
         return std::make_unique<PdfPrinterPort>(std::move(*pdfPath), choosePaper(paperSetting));
     }
     const auto withWaits = [&](SpoolerSettings spooler) {

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// What the programs ask of the PDF drawing module (paper/drawing/), the one part of the
+// programs that needs cairo and fontconfig: a shared object loaded only when a PDF is asked
+// for (paper/PdfDrawingModule.h), so that a run that draws no PDF loads none of their
+// libraries. Only plain values cross: a paper size, sheets of UTF-8 lines and the document's
+// bytes through a sink.
+//
+// The module and the programs are built together and the module is refused unless it was built
+// from this header: pdfDrawingInterfaceVersion goes up with every change of the classes below
+// (a new function appends at the end of its class), so that a module left from another build is
+// "Device Unavailable" instead of a call through the wrong table.
+
+namespace amort {
+
+inline constexpr int pdfDrawingInterfaceVersion = 1;
+
+// A sheet size in PostScript points (1/72 inch).
+struct Paper {
+    double width = 0;
+    double height = 0;
+
+    bool operator==(const Paper&) const = default;
+};
+
+// Takes the document's bytes as they are made; false when they could not be written, which ends
+// the document.
+using PdfSink = std::function<bool(const unsigned char* data, std::size_t size)>;
+
+// One sheet as it is drawn: its lines from the top in UTF-8, each from the left margin, trailing
+// blanks left out (an empty line draws nothing).
+struct PdfSheet {
+    std::vector<std::string> lines;
+};
+
+// One document being drawn, its pages written to the sink as they are added.
+class PdfDrawing {
+public:
+    virtual ~PdfDrawing() = default;
+
+    virtual void addSheet(const PdfSheet& sheet) = 0;
+    // Writes the rest of the document; true when all of it reached the sink.
+    virtual bool finish() = 0;
+    // False once anything failed: the font is missing, the sink refused bytes, cairo failed.
+    virtual bool ok() const = 0;
+};
+
+// The module's drawing library: documents in DejaVu Sans Mono (embedded, as a subset), 80
+// columns and 60 lines at 10 points on a 12-point line, centred on the paper.
+class PdfDrawingLibrary {
+public:
+    // A document that fails (ok() false from the start) when the font cannot be found.
+    virtual std::unique_ptr<PdfDrawing> startDocument(Paper paper, PdfSink sink) const = 0;
+    virtual bool fontHasGlyph(char32_t codePoint) const = 0;
+
+protected:
+    ~PdfDrawingLibrary() = default;
+};
+
+// The one symbol the module exports, by this name: its library when `interfaceVersion` is the
+// version it was built with, else null.
+inline constexpr const char* pdfDrawingEntryPoint = "amortPdfDrawingLibrary";
+extern "C" {
+using PdfDrawingEntry = const PdfDrawingLibrary* (*)(int interfaceVersion);
+}
+
+} // namespace amort
