@@ -32,7 +32,9 @@ const IncludeCase includeCases[] = {
     {"project_header_in_angle_brackets", "engine/Payment.cpp", "<entry/LoanEntry.h>", false},
     {"standard_header_in_engine", "engine/Payment.cpp", "<vector>", true},
     {"lower_layer_in_engine", "engine/Payment.cpp", "\"numeric/Real.h\"", true},
-    {"pattern_entry_in_paper", "paper/PdfDocument.cpp", "<cairo-svg.h>", true},
+    {"cairo_outside_the_drawing_module", "paper/PdfDocument.cpp", "<cairo.h>", false},
+    {"pattern_entry_in_the_drawing_module", "paper/drawing/CairoPdfDrawing.cpp", "<cairo-svg.h>",
+     true},
     {"curses_in_the_terminal", "console/terminal/CapsLock.cpp", "<ncursesw/curses.h>", true},
 };
 
