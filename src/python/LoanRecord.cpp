@@ -1,7 +1,8 @@
 #include "python/LoanRecord.h"
 
 #include "reports/Figures.h"
-#include "schedule/ScheduleWriters.h"
+#include "schedule/LoanErrorText.h"
+#include "schedule/ShownText.h"
 
 namespace amort {
 
@@ -57,15 +58,16 @@ RecordError recordError(const LoanError& error) {
 
 } // namespace
 
-LoanRecord makeLoanRecord(LoanOutcome& outcome) {
+LoanRecord makeLoanRecord(const LoanOutcome& outcome) {
     LoanRecord record;
     record.number = outcome.number;
     if (outcome.summary) {
         record.summary = recordSummary(outcome);
     }
-    forEachRow(outcome, [&](const ScheduleRow& row) { record.rows.push_back(recordRow(row)); });
-    if (outcome.error) {
-        record.error = recordError(*outcome.error);
+    const std::optional<LoanError> error =
+        forEachRow(outcome, [&](const ScheduleRow& row) { record.rows.push_back(recordRow(row)); });
+    if (error) {
+        record.error = recordError(*error);
     }
     return record;
 }

@@ -47,7 +47,7 @@ struct LoanRecord {
 };
 
 // Lists the loan's rows (forEachRow): a fatal error among them becomes the loan's error.
-LoanRecord makeLoanRecord(LoanOutcome& outcome);
+LoanRecord makeLoanRecord(const LoanOutcome& outcome);
 inline LoanRecord makeLoanRecord(LoanOutcome&& outcome) {
     return makeLoanRecord(outcome);
 }

@@ -62,10 +62,13 @@ struct LoanOutcome {
 LoanError fatalLoanError(const FatalError& fatal);
 
 // Hands each row of the loan's schedule to `row` as the engine makes it; nothing for a loan that
-// already has its error. A fatal error of a row ends the listing as the loan's error.
-template <class RowSink> void forEachRow(LoanOutcome& loan, RowSink&& row) {
+// already has its error. Returns the error the loan ends with: its own, or a fatal error of a
+// row, which ends the listing after the rows before it. The loan itself is not changed, so that
+// one outcome may be listed more than once.
+template <class RowSink>
+[[nodiscard]] std::optional<LoanError> forEachRow(const LoanOutcome& loan, RowSink&& row) {
     if (loan.error || !loan.payment) {
-        return;
+        return loan.error;
     }
     try {
         Schedule schedule = startSchedule(loan.terms, *loan.payment);
@@ -73,8 +76,9 @@ template <class RowSink> void forEachRow(LoanOutcome& loan, RowSink&& row) {
             row(*next);
         }
     } catch (const FatalError& fatal) {
-        loan.error = fatalLoanError(fatal);
+        return fatalLoanError(fatal);
     }
+    return std::nullopt;
 }
 
 // The text the program shows for an error: "?Redo from start", "Overflow", "invalid month",

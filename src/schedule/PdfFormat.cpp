@@ -39,12 +39,13 @@ class PdfWriter : public ScheduleWriter {
 public:
     explicit PdfWriter(const WriterSetting& setting) : printer_(makePrinterWriter(setting)) {}
 
-    void writeLoan(LoanOutcome& loan, RecordBuffer& out) const override {
+    std::optional<LoanError> writeLoan(const LoanOutcome& loan, RecordBuffer& out) const override {
         PassingRecord record(out);
-        printer_->writeLoan(loan, record);
+        std::optional<LoanError> error = printer_->writeLoan(loan, record);
         if (record.finish()) {
             out.text += static_cast<char>(controlCodes::formFeed);
         }
+        return error;
     }
 
 private:

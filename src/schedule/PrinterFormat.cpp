@@ -43,9 +43,10 @@ private:
 
 class PrinterWriter : public ScheduleWriter {
 public:
-    void writeLoan(LoanOutcome& loan, RecordBuffer& record) const override {
+    std::optional<LoanError> writeLoan(const LoanOutcome& loan,
+                                       RecordBuffer& record) const override {
         if (loan.error && !reachedPrinterQuestion(*loan.error)) {
-            return;
+            return loan.error;
         }
         RecordPrinterPort port(record);
         PrinterChannel printer(&port);
@@ -61,9 +62,10 @@ public:
             // The printed listing makes its own rows: a fault among them is the loan's error,
             // unless the loan had one before its rows.
             if (!loan.error) {
-                loan.error = fatalLoanError(fatal);
+                return fatalLoanError(fatal);
             }
         }
+        return loan.error;
     }
 };
 

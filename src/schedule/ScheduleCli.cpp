@@ -3,11 +3,13 @@
 #include "amort/ProgramVersion.h"
 #include "numeric/Fault.h"
 #include "schedule/BatchInput.h"
+#include "schedule/LoanErrorText.h"
 #include "schedule/LoanOutcome.h"
 #include "schedule/OrderedBatch.h"
 #include "schedule/PdfFormat.h"
 #include "schedule/PrinterFormat.h"
 #include "schedule/ScheduleWriters.h"
+#include "schedule/ShownText.h"
 #include "system/ProcessorCount.h"
 
 #include <array>
@@ -230,9 +232,8 @@ int runBatch(const Options& options, WriterSetting setting, ScheduleCliIo& io) {
     batch.threads = threadsOf(options);
     const BatchResult result =
         runOrdered(reader, io.output, batch, [&](const BatchLine& line, RecordBuffer& out) {
-            LoanOutcome outcome = loanOfLine(line.text, line.info, layout, io.todayText);
-            writer->writeLoan(outcome, out);
-            return outcome.error.has_value();
+            const LoanOutcome outcome = loanOfLine(line.text, line.info, layout, io.todayText);
+            return writer->writeLoan(outcome, out).has_value();
         });
     return result.anyFailed ? scheduleLoanFailed : scheduleOk;
 }
@@ -250,7 +251,7 @@ int runSingleLoan(const Options& options, const ScheduleWriter& writer, Schedule
     if (options.answers.size() == 5) {
         answers.year = options.answers[4];
     }
-    LoanOutcome outcome = computeLoan(answers, io.todayText);
+    const LoanOutcome outcome = computeLoan(answers, io.todayText);
     if (outcome.error && isInputError(*outcome.error)) {
         io.errors << programName << ": " << outcome.error->field << " \""
                   << shownText(outcome.refusedText) << "\": " << describeProblem(*outcome.error)
@@ -259,10 +260,10 @@ int runSingleLoan(const Options& options, const ScheduleWriter& writer, Schedule
     }
     RecordBuffer record;
     record.text = writer.header();
-    writer.writeLoan(outcome, record);
+    const std::optional<LoanError> error = writer.writeLoan(outcome, record);
     io.output.write(record.text);
-    if (outcome.error) {
-        io.errors << programName << ": " << describeError(*outcome.error) << "\n";
+    if (error) {
+        io.errors << programName << ": " << describeError(*error) << "\n";
         return scheduleLoanFailed;
     }
     return scheduleOk;
@@ -334,10 +335,10 @@ int runScheduleCli(std::span<const std::string_view> arguments, ScheduleCliIo& i
     } catch (const Fault& fault) {
         // A fault outside every numbered step: the program's own error, reported, never a crash.
         io.errors << programName << ": " << faultMessage(fault.kind) << "\n";
-        return scheduleOutOfMemory;
+        return scheduleInternalFailure;
     } catch (const std::exception& error) {
         io.errors << programName << ": " << error.what() << "\n";
-        return scheduleOutOfMemory;
+        return scheduleInternalFailure;
     }
 }
 

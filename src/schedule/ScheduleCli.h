@@ -16,8 +16,9 @@ inline constexpr int scheduleLoanFailed = 1;   // a fatal error of a loan, or an
 inline constexpr int scheduleInputRefused = 2; // a refused answer of the one loan, bad options,
                                                // or a batch that cannot be read
 inline constexpr int scheduleOutputFailed = 3; // the output could not be written
-inline constexpr int scheduleOutOfMemory = 4;  // no memory left for the run, or another failure
-                                               // that is not the input's or the output's
+inline constexpr int scheduleOutOfMemory = 4;  // no memory left for the run
+inline constexpr int scheduleInternalFailure = 5; // a failure of the program itself: neither the
+                                                  // input's, the output's nor the memory's
 
 // The input, the output, the messages and the date a run of amort-schedule works with.
 struct ScheduleCliIo {

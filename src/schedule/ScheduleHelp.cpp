@@ -116,7 +116,7 @@ loan, bad options, or a batch that cannot be read (a folder, a missing file, a
 closed standard input), with the system's reason on standard error; 3 when the
 output cannot be written (a full disk, a closed pipe): the run stops at once and
 the reason goes to standard error; 4 when the system has no memory left for the
-run.
+run; 5 for a failure of the program itself (the reason on standard error).
 )help";
 
 } // namespace

@@ -4,19 +4,21 @@
 #include "schedule/RecordBuffer.h"
 
 #include <memory>
-#include <string>
+#include <optional>
 
 namespace amort {
 
 // One output format of amort-schedule: what it writes before the first loan, and the record of
-// each loan, appended to `out` row by row as the engine makes the rows (forEachRow), so that a
-// fatal error of a row becomes the loan's error, after the rows before it. Writers keep no state
-// between loans, so that loans can be formatted on several threads at once.
+// each loan, appended to `out` row by row as the engine makes the rows (forEachRow). Returns the
+// error the loan ended with: its own, or a fatal error of a row, written after the rows before
+// it. Writers keep no state between loans and change no loan, so that loans can be formatted on
+// several threads at once.
 class ScheduleWriter {
 public:
     virtual ~ScheduleWriter() = default;
     virtual std::string header() const { return {}; }
-    virtual void writeLoan(LoanOutcome& loan, RecordBuffer& out) const = 0;
+    virtual std::optional<LoanError> writeLoan(const LoanOutcome& loan,
+                                               RecordBuffer& out) const = 0;
 };
 
 struct WriterSetting {
@@ -35,20 +37,5 @@ std::unique_ptr<ScheduleWriter> makeTableWriter(const WriterSetting& setting);
 std::unique_ptr<ScheduleWriter> makeCsvWriter(const WriterSetting& setting);
 // One JSON object per loan and line.
 std::unique_ptr<ScheduleWriter> makeJsonWriter(const WriterSetting& setting);
-
-// The error of a loan in one line, as the table shows it: "rate: ?Redo from start",
-// "Division by zero in line 510".
-std::string describeError(const LoanError& error);
-// The same without the answer's name: "?Redo from start", "invalid month (2 beeps)".
-std::string describeProblem(const LoanError& error);
-// A text as the screen shows it, in UTF-8: every code as its code page 437 glyph, so that no
-// control byte of a typed answer reaches a terminal or a file. The listing's own lines keep their
-// line ends.
-enum class LineEnds { asGlyphs, keep };
-std::string shownText(const Text& text, LineEnds lineEnds = LineEnds::asGlyphs);
-std::string shownText(std::string_view bytes, LineEnds lineEnds = LineEnds::asGlyphs);
-// A loan's id as the records carry it: UTF-8 without control characters as it is, anything else
-// shown code by code as above, so that a record is always clean UTF-8.
-std::string shownId(std::string_view id);
 
 } // namespace amort

@@ -23,6 +23,6 @@ int main(int argc, char** argv) {
         return amort::scheduleOutOfMemory;
     } catch (const std::exception& error) {
         std::cerr << "amort-schedule: " << error.what() << "\n";
-        return amort::scheduleOutOfMemory;
+        return amort::scheduleInternalFailure;
     }
 }

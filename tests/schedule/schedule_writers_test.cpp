@@ -94,6 +94,26 @@ TEST_P(RecordStreaming, EveryRowIsPassedOnAsItEnds) {
     EXPECT_LT(streamed.text.size(), 200U);
 }
 
+// Twenty rows, then the total interest overflows in the schedule's step 320.
+const LoanAnswers faultAmongRows = {"1e36", "1", "40", "1", "1990", ""};
+
+TEST_P(RecordStreaming, AFaultAmongTheRowsIsReturnedAndTheLoanIsLeftAsItWas) {
+    const std::unique_ptr<ScheduleWriter> writer = GetParam().make({});
+    const LoanOutcome loan = computeLoan(faultAmongRows, "04-07-1986");
+    ASSERT_FALSE(loan.error.has_value());
+    RecordBuffer first;
+    RecordBuffer second;
+    const std::optional<LoanError> firstError = writer->writeLoan(loan, first);
+    const std::optional<LoanError> secondError = writer->writeLoan(loan, second);
+    EXPECT_FALSE(loan.error.has_value());
+    for (const std::optional<LoanError>& error : {firstError, secondError}) {
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->kind, LoanError::Kind::fatal);
+        EXPECT_EQ(error->step, 320);
+    }
+    EXPECT_TRUE(first.text == second.text);
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, RecordStreaming, testing::ValuesIn(formatCases),
                          test::NamedBy<&FormatCase::name>{});
 
