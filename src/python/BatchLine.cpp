@@ -32,7 +32,7 @@ std::optional<LoanOutcome> computeBatchLoan(std::string_view line, bool withIds,
     // The reader keeps no more of a line than the longest a loan can need, and marks it cut.
     const std::size_t longest = layout.longestLine();
     const LineInfo info{number, line.size() > longest};
-    if (holdsNoLoan(line, isBlank(line), info.cut)) {
+    if (holdsNoLoan(line, isBlank(line), info.cut, layout.hasCommentLines())) {
         return std::nullopt;
     }
     return loanOfLine(line.substr(0, longest), info, layout, todayText);

@@ -53,6 +53,48 @@ std::string idOf(const std::vector<std::string>& fields, const BatchLayout& layo
                : std::string();
 }
 
+// What a code is where it stands: a character of the field, a comma between fields, a quote
+// that opens or closes a quoted field, or the end of the line.
+enum class CodeRole { content, separator, quote, lineEnd };
+
+struct CodeMove {
+    ReadPlace place; // where the reader is after the code
+    CodeRole role;
+};
+
+bool isInQuotes(ReadPlace place) {
+    return place == ReadPlace::inQuotes || place == ReadPlace::inQuotesAfterCr;
+}
+
+CodeMove moveOn(ReadPlace place, char code, BatchSyntax syntax) {
+    const bool lineEnd = code == '\n' || code == '\r';
+    const ReadPlace afterLine = code == '\r' ? ReadPlace::afterCr : ReadPlace::lineStart;
+    if (syntax == BatchSyntax::tabs) {
+        return lineEnd ? CodeMove{afterLine, CodeRole::lineEnd}
+                       : CodeMove{ReadPlace::inField, CodeRole::content};
+    }
+    if (isInQuotes(place)) {
+        if (code == '"') {
+            return {ReadPlace::quoteInQuotes, CodeRole::quote};
+        }
+        return {code == '\r' ? ReadPlace::inQuotesAfterCr : ReadPlace::inQuotes, CodeRole::content};
+    }
+    if (lineEnd) {
+        return {afterLine, CodeRole::lineEnd};
+    }
+    if (code == ',') {
+        return {ReadPlace::fieldStart, CodeRole::separator};
+    }
+    if (code == '"' && place == ReadPlace::quoteInQuotes) {
+        return {ReadPlace::inQuotes, CodeRole::content}; // "" in quotes: one quote
+    }
+    if (code == '"' && place != ReadPlace::inField) {
+        return {ReadPlace::inQuotes, CodeRole::quote}; // at the start of a field
+    }
+    // A character, also a quote inside an unquoted field or one after a closing quote.
+    return {ReadPlace::inField, CodeRole::content};
+}
+
 LoanOutcome errorOutcome(const std::vector<std::string>& fields, const LineInfo& info,
                          const BatchLayout& layout, LoanError error) {
     LoanOutcome outcome;
@@ -85,6 +127,11 @@ LoanOutcome tooLongOutcome(const std::vector<std::string>& fields, const LineInf
 LineReader::LineReader(ByteSource& source, BatchSyntax syntax, std::size_t longestLine)
     : source_(source), syntax_(syntax), longestLine_(longestLine), buffer_(readSize) {}
 
+void LineReader::setLayout(const BatchLayout& layout) {
+    longestLine_ = layout.longestLine();
+    commentLines_ = layout.hasCommentLines();
+}
+
 bool LineReader::refill() {
     next_ = 0;
     end_ = source_.read(buffer_);
@@ -94,7 +141,6 @@ bool LineReader::refill() {
 // The mark may come in pieces from a pipe: read until its three bytes are there or the input
 // has ended.
 void LineReader::dropByteOrderMark() {
-    started_ = true;
     end_ = 0;
     next_ = 0;
     while (end_ < byteOrderMark.size()) {
@@ -110,68 +156,132 @@ void LineReader::dropByteOrderMark() {
     }
 }
 
+void LineReader::keep(const char* from, std::size_t count, std::string& bytes, LineInfo& info) {
+    const std::size_t room = longestLine_ - std::min(kept_, longestLine_);
+    bytes.append(from, std::min(count, room));
+    kept_ += std::min(count, room);
+    info.cut = info.cut || count > room;
+    lastBlank_ = lastBlank_ && std::all_of(from, from + count,
+                                           [this](char code) { return isBlank(code, syntax_); });
+}
+
+void LineReader::moveTo(ReadPlace place) {
+    place_ = place;
+    if (!isInQuotes(place) && place != ReadPlace::quoteInQuotes) {
+        openQuoteBreak_.reset(); // the quote was closed: its line ends were the field's
+    }
+}
+
+void LineReader::endLine(char lineEnd) {
+    moveTo(lineEnd == '\r' ? ReadPlace::afterCr : ReadPlace::lineStart);
+}
+
+void LineReader::unread(std::string_view again) {
+    std::vector<char> joined(again.begin(), again.end());
+    joined.insert(joined.end(), buffer_.begin() + static_cast<std::ptrdiff_t>(next_),
+                  buffer_.begin() + static_cast<std::ptrdiff_t>(end_));
+    end_ = joined.size();
+    next_ = 0;
+    joined.resize(std::max(joined.size(), readSize));
+    buffer_.swap(joined);
+}
+
+// A quote that is never closed (the input ends, or the field grows past any answer) takes no more
+// than its own line: the record ends at the first line end inside it, and the bytes after that are
+// read again as lines of their own. A line already cut has lost those bytes: it cannot.
+bool LineReader::canEndAtOpenQuote(const LineInfo& info) const {
+    return openQuoteBreak_.has_value() && !info.cut;
+}
+
+void LineReader::endAtOpenQuote(std::string& bytes) {
+    const QuotedBreak at = *openQuoteBreak_;
+    unread(std::string_view(bytes).substr(at.offset + 1));
+    bytes.resize(at.offset);
+    lineNumber_ = at.lineNumber;
+    endLine(at.code);
+}
+
+// A line end, a quote or a comma where the reader is; true when it ends the line.
+bool LineReader::takeSpecial(char code, const char* at, std::string& bytes, LineInfo& info) {
+    const ReadPlace before = place_;
+    const CodeMove move = moveOn(before, code, syntax_);
+    const bool lineEnd = code == '\n' || code == '\r';
+    if (move.role == CodeRole::lineEnd) {
+        endLine(code);
+        return true;
+    }
+    if (lineEnd && fieldBytes_ > longestField) {
+        if (canEndAtOpenQuote(info)) {
+            --next_; // this line end is read again too
+            endAtOpenQuote(bytes);
+        } else {
+            endLine(code);
+        }
+        return true;
+    }
+    // A line end inside quotes is part of the record; CR LF counts as one line.
+    if (lineEnd && !(code == '\n' && before == ReadPlace::inQuotesAfterCr)) {
+        if (!openQuoteBreak_ && !info.cut) {
+            openQuoteBreak_ = QuotedBreak{bytes.size(), lineNumber_, code};
+        }
+        ++lineNumber_;
+    }
+    moveTo(move.place);
+    fieldBytes_ = move.role == CodeRole::separator ? 0
+                  : move.role == CodeRole::content ? fieldBytes_ + 1
+                                                   : fieldBytes_;
+    keep(at, 1, bytes, info);
+    return false;
+}
+
 bool LineReader::readLine(std::string& bytes, LineInfo& info) {
-    if (!started_) {
+    if (place_ == ReadPlace::beforeInput) {
         dropByteOrderMark();
+        place_ = ReadPlace::lineStart;
     }
     info = LineInfo{lineNumber_ + 1, false};
     lastBlank_ = true;
+    kept_ = 0;
+    fieldBytes_ = 0;
     bool any = false; // a byte of the line seen, its line end included
-    std::size_t kept = 0;
-    const auto keep = [&](const char* from, std::size_t count) {
-        const std::size_t room = longestLine_ - std::min(kept, longestLine_);
-        bytes.append(from, std::min(count, room));
-        kept += std::min(count, room);
-        info.cut = info.cut || count > room;
-        lastBlank_ = lastBlank_ && std::all_of(from, from + count, [this](char code) {
-                         return isBlank(code, syntax_);
-                     });
-        any = any || count > 0;
-    };
+    bool ended = false;
     const bool csv = syntax_ == BatchSyntax::csv;
-    for (;;) {
-        if (next_ == end_ && !refill()) {
-            break;
+    while (!ended && (next_ < end_ || refill())) {
+        if (place_ == ReadPlace::afterCr) {
+            place_ = ReadPlace::lineStart;
+            if (buffer_[next_] == '\n') {
+                ++next_;
+                continue;
+            }
         }
-        if (std::exchange(afterCarriageReturn_, false) && buffer_[next_] == '\n') {
-            ++next_;
-            continue;
-        }
-        // The bytes up to the next line end (or quote) go in one piece.
+        // The bytes up to the next line end (or, in CSV, quote or comma) go in one piece.
         const char* const start = buffer_.data() + next_;
         const char* const stop = buffer_.data() + end_;
         const char* const special = std::find_if(start, stop, [csv](char code) {
-            return code == '\n' || code == '\r' || (csv && code == '"');
+            return code == '\n' || code == '\r' || (csv && (code == '"' || code == ','));
         });
-        keep(start, static_cast<std::size_t>(special - start));
-        next_ += static_cast<std::size_t>(special - start);
-        previousByteWasCr_ = previousByteWasCr_ && special == start;
-        if (special == stop) {
-            continue;
+        any = true;
+        if (special != start) {
+            const auto count = static_cast<std::size_t>(special - start);
+            keep(start, count, bytes, info);
+            fieldBytes_ += count;
+            moveTo(moveOn(place_, *start, syntax_).place);
+            next_ += count;
         }
-        ++next_;
-        const char code = *special;
-        const bool lineEnd = code == '\n' || code == '\r';
-        if (lineEnd && !inQuotes_) {
-            afterCarriageReturn_ = code == '\r';
-            any = true;
-            break;
+        if (special != stop) {
+            ++next_;
+            ended = takeSpecial(*special, special, bytes, info);
         }
-        // A quote, or a line end inside quotes: part of the record. CR LF counts as one line.
-        if (lineEnd && !(code == '\n' && previousByteWasCr_)) {
-            ++lineNumber_;
-        }
-        if (code == '"') {
-            inQuotes_ = !inQuotes_;
-        }
-        keep(special, 1);
-        previousByteWasCr_ = code == '\r';
     }
     if (!any) {
         return false;
     }
+    if (!ended && isInQuotes(place_) && canEndAtOpenQuote(info)) {
+        endAtOpenQuote(bytes);
+    } else if (!ended) {
+        endLine('\n');
+    }
     ++lineNumber_;
-    inQuotes_ = false; // a quote left open ends with its record at the end of the input
     return true;
 }
 
@@ -182,7 +292,7 @@ bool LineReader::next(std::string& bytes, LineInfo& info) {
             return false;
         }
         const std::string_view line(bytes.data() + start, bytes.size() - start);
-        if (!holdsNoLoan(line, lastBlank_, info.cut)) {
+        if (!holdsNoLoan(line, lastBlank_, info.cut, commentLines_)) {
             return true;
         }
         bytes.resize(start);
@@ -245,18 +355,14 @@ BatchLayout csvLayout(std::string_view header, std::string& problem) {
 
 std::vector<std::string> csvFields(std::string_view record) {
     std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < record.size(); ++i) {
-        const char code = record[i];
-        if (quoted && code == '"' && i + 1 < record.size() && record[i + 1] == '"') {
-            fields.back() += '"';
-            ++i;
-        } else if (code == '"') {
-            quoted = !quoted;
-        } else if (code == ',' && !quoted) {
+    ReadPlace place = ReadPlace::fieldStart;
+    for (const char code : record) {
+        const CodeMove move = moveOn(place, code, BatchSyntax::csv);
+        place = move.place;
+        if (move.role == CodeRole::separator) {
             fields.emplace_back();
-        } else {
-            fields.back() += code;
+        } else if (move.role != CodeRole::quote) {
+            fields.back() += code; // a line end the reader left in the record is the field's
         }
     }
     return fields;

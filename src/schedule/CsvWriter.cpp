@@ -43,7 +43,9 @@ public:
         // A lead of a long id goes on its own; any other goes in the row's place.
         constexpr std::size_t longestLeadInRow = 256;
         const bool leadInRow = lead.size() <= longestLeadInRow;
+        bool anyRow = false;
         const std::optional<LoanError> error = forEachRow(loan, [&](const ScheduleRow& row) {
+            anyRow = true;
             RowText line;
             if (leadInRow) {
                 line.put(lead);
@@ -56,6 +58,9 @@ public:
         });
         if (error) {
             writeError(lead, *error, out);
+        } else if (!anyRow) {
+            // A loan with no payments (a term of zero months or less) still has its line.
+            out += lead + "none,,,,,,\n";
         }
         return error;
     }

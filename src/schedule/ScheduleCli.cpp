@@ -224,7 +224,7 @@ int runBatch(const Options& options, WriterSetting setting, ScheduleCliIo& io) {
     }
     LineReader reader(*input, options.syntax, longestHeader);
     const BatchLayout layout = batchLayout(options, reader);
-    reader.setLongestLine(layout.longestLine());
+    reader.setLayout(layout);
     setting.withIds = layout.withIds;
     const std::unique_ptr<ScheduleWriter> writer = makeWriter(options.format, setting);
     io.output.write(writer->header());

@@ -34,7 +34,8 @@ Options:
                   without its leading blanks (with --id, an id column first); a
                   month, year or id that begins with =, +, -, @, a tab or a
                   carriage return gets a leading ' so that a spreadsheet does
-                  not run it as a formula
+                  not run it as a formula; a loan with no payments (a term
+                  below one month) gives the one line N,none,,,,,,
   --format json   one object per loan and line (JSON Lines): "loan", then
                   "amount", "rate", "term", "payment" as the summary shows them,
                   and "rows", an array of objects with the keys of the CSV
@@ -60,12 +61,17 @@ Options:
                   (four fields: the year is empty, the current year); "-" reads
                   standard input; lines end with LF, CR LF or CR; a byte order
                   mark at the start is dropped; blank lines and lines starting
-                  with "#" are skipped; "loan" is the line number, counted from
-                  1 with the skipped lines; results come in input order
+                  with "#" are skipped (except where the first field is an id:
+                  with --id, or a CSV id column first, "#1001" is an id); "loan"
+                  is the line number, counted from 1 with the skipped lines;
+                  results come in input order; every loan line gives a record
   --id            the first field of each batch line is the loan's id (any
                   text without a tab, up to 255 characters), carried into its
                   record as "id"
-  --input csv     the batch as comma-separated values (quotes as RFC 4180): a
+  --input csv     the batch as comma-separated values (quotes as RFC 4180: a
+                  field that starts with a quote is quoted, "" in it is a quote;
+                  a quote anywhere else is a character, as spreadsheets read it;
+                  a quote never closed ends its record at its first line end): a
                   header line names the columns amount, rate, years, month and
                   year, in any order (year may be left out), and may name an
                   id column; a missing, unknown or repeated column is a usage

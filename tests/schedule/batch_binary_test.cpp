@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <numeric>
 #include <random>
 #include <string>
 #include <sys/resource.h>
@@ -319,7 +320,12 @@ std::string summaryOf(const std::string& record) {
         }
         const std::size_t start = at + key.size() + 3;
         if (record[start] == '"') {
-            return record.substr(start + 1, record.find('"', start + 1) - start - 1);
+            std::string text;
+            for (std::size_t next = start + 1; record[next] != '"'; ++next) {
+                next += record[next] == '\\' ? 1 : 0;
+                text += record[next];
+            }
+            return text;
         }
         return record.substr(start, record.find_first_of(",}", start) - start);
     };
@@ -365,6 +371,19 @@ const std::string loanA = "1000\t.12\t1\t1\t1986";   // 88.85 a month
 const std::string loanB = "5000\t.18\t2.5\t1\t1986"; // 208.20
 const std::string loanC = "10000\t.095\t5\t1\t1986"; // 210.02
 const std::string csvHeader = "amount,rate,years,month,year\n";
+const std::string csvIdHeader = "id,amount,rate,years,month,year\n";
+
+// A quote opened at the start of a field and never closed, then `count` loans of their own:
+// the open quote's record ends at its own line end, and every loan after it has its record.
+FormCase quoteNeverClosed(const char* name, int count) {
+    FormCase sample{name, {"--input", "csv"}, csvIdHeader + "\"Smith,1000,.1,1,1,1990\n", {}};
+    sample.records.emplace_back("2 Smith,1000,.1,1,1,1990 wrong number of fields");
+    for (int loan = 1; loan <= count; ++loan) {
+        sample.input += "L" + std::to_string(loan) + ",1000,.1,1,1,1990\n";
+        sample.records.push_back(std::to_string(loan + 2) + " L" + std::to_string(loan) + " 87.92");
+    }
+    return sample;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     , BatchForms,
@@ -427,12 +446,90 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--input", "csv"},
                  "\xEF\xBB\xBF" + csvHeader + "1000,.12,1,1,1986\n",
                  {"2 88.85"}},
+        FormCase{"CsvQuoteInsideAField",
+                 {"--input", "csv", "--id"},
+                 csvIdHeader + "O\"Brien,1000,.1,1,1,1990\nSmith 5\" disk,1000,.1,1,1,1990\n"
+                               "C,1000,.1,1,1,1990\n",
+                 {"2 O\"Brien 87.92", "3 Smith 5\" disk 87.92", "4 C 87.92"}},
+        FormCase{"CsvQuotedFieldWithQuotesAndTextAfterIt",
+                 {"--input", "csv"},
+                 csvIdHeader + "\"say \"\"hi\"\"\",1000,.1,1,1,1990\n\"A\"B,1000,.1,1,1,1990\n",
+                 {"2 say \"hi\" 87.92", "3 AB 87.92"}},
+        // Closed within the input: a line end inside quotes is the field's.
+        FormCase{"CsvQuoteClosedOnALaterLine",
+                 {"--input", "csv"},
+                 csvIdHeader + "\"two\nlines\",1000,.1,1,1,1990\nB,1000,.1,1,1,1990\n",
+                 {"2 two\u25D9lines 87.92", "4 B 87.92"}},
+        quoteNeverClosed("CsvQuoteNeverClosedBeforeTheEnd", 3),
+        quoteNeverClosed("CsvQuoteNeverClosedWithinAnAnswer", 40),
+        FormCase{"CsvIdsStartingWithHash",
+                 {"--input", "csv"},
+                 csvIdHeader + "#1001,1000,.1,1,1,1990\n# 2,1000,.1,1,1,1990\n",
+                 {"2 #1001 87.92", "3 # 2 87.92"}},
+        FormCase{"IdsStartingWithHash",
+                 {"--id"},
+                 "#1001\t" + loanA + "\n# not a comment\t" + loanB + "\n",
+                 {"1 #1001 88.85", "2 # not a comment 208.20"}},
+        FormCase{"CsvCommentsWhereTheIdIsNotFirst",
+                 {"--input", "csv"},
+                 "amount,rate,years,month,year,id\n# none\n1000,.12,1,1,1986,#7\n",
+                 {"3 #7 88.85"}},
         FormCase{"CsvAnswerTooLong",
                  {"--input", "csv"},
                  csvHeader + "1000,.12,1,\"" + std::string(300, '1') + "\",1986\n" +
                      std::string(100000, ',') + "1\n1000,.12,1,1,1986\n",
                  {"2 answer too long month", "3 answer too long line", "4 88.85"}}),
     test::NamedBy<&FormCase::name>{});
+
+// Every kind of loan line a book may hold, one of each: a schedule, no payments at all (a
+// negative term, a term under a month), a fatal error, a refused answer, an invalid month, too
+// few and too many fields, an id that begins with "#".
+const std::string everyKindOfLoan = "a\t" + loanA +
+                                    "\nb\t1000\t.1\t-3\t1\t1990\nc\t1000\t.1\t.01\t1\t1990\n"
+                                    "d\t1000\t0\t1\t1\t1990\ne\t1000\tx\t1\t1\t1990\n"
+                                    "f\t1000\t.1\t1\t13\t1990\ng\t1000\n" +
+                                    "h\t" + loanA + "\textra\n#i\t" + loanB + "\n";
+constexpr int everyKindCount = 9;
+
+// The loan numbers of the records of each format, in order: "loan N" of the table, the "loan"
+// column of CSV (with --id, the second), "loan" of each JSON line.
+std::vector<int> recordNumbers(const std::string& format, const std::string& output) {
+    std::vector<int> numbers;
+    for (const std::string& line : linesOf(output)) {
+        int number = 0;
+        if (format == "table" && std::sscanf(line.c_str(), "loan %d", &number) == 1) {
+            numbers.push_back(number);
+        } else if (format == "csv" && std::sscanf(line.c_str(), "%*[^,],%d", &number) == 1 &&
+                   (numbers.empty() || numbers.back() != number)) {
+            numbers.push_back(number);
+        } else if (format == "json" && std::sscanf(line.c_str(), "{\"loan\":%d", &number) == 1) {
+            numbers.push_back(number);
+        }
+    }
+    return numbers;
+}
+
+class EveryLoanLine : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EveryLoanLine, GivesOneRecord) {
+    const std::string format = GetParam();
+    const ProgramRun run = runBatch({"--format", format, "--id", "-j", "2", "--batch", "-"},
+                                    inputFromPipe(everyKindOfLoan));
+    EXPECT_EQ(run.status, 1);
+    std::vector<int> expected(everyKindCount);
+    std::iota(expected.begin(), expected.end(), 1);
+    EXPECT_EQ(recordNumbers(format, run.output), expected) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, EveryLoanLine, ::testing::Values("table", "csv", "json"));
+
+TEST(BatchCsvOutput, ALoanWithNoPaymentsHasTheLineNone) {
+    const ProgramRun run = runBatch({"--format", "csv", "--batch", "-"},
+                                    inputFromPipe("1000\t.1\t-3\t1\t1990\n1000\t.1\t.01\t1\n"));
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.output, "loan,number,month,year,interest,principal,balance,total_interest\n"
+                          "1,none,,,,,,\n2,none,,,,,,\n");
+}
 
 struct UsageCase {
     const char* name;
