@@ -1,7 +1,7 @@
 #include "python/FrameBatch.h"
 
 #include "python/BatchLine.h"
-#include "schedule/ScheduleWriters.h"
+#include "schedule/ShownText.h"
 
 #include <algorithm>
 #include <optional>

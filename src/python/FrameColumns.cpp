@@ -1,7 +1,7 @@
 #include "python/FrameColumns.h"
 
 #include "reports/Figures.h"
-#include "schedule/ScheduleWriters.h"
+#include "schedule/ShownText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -212,7 +212,8 @@ std::size_t writeRows(LoanOutcome& outcome, std::size_t first, std::int32_t id, 
                       ShownTexts* shown) {
     const std::size_t room = mostRowsOf(outcome);
     std::size_t index = first;
-    forEachRow(outcome, [&](const ScheduleRow& row) {
+    // A fatal error among the rows becomes the loan's error.
+    outcome.error = forEachRow(outcome, [&](const ScheduleRow& row) {
         if (index == first + room) {
             throw std::logic_error("a loan listed more rows than its payment count");
         }
