@@ -3,9 +3,9 @@
 #include "console/printers/PrinterChoice.h"
 #include "console/terminal/CursesTerminal.h"
 #include "run/Program.h"
+#include "system/Settings.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -82,17 +82,19 @@ int main(int argc, char** argv) {
         std::fputs(usage, stderr);
         return usageStatus;
     }
+    const amort::Settings settings = amort::settingsFromEnvironment();
     std::unique_ptr<amort::RealTerminal> terminal;
     try {
-        terminal = amort::openRealTerminal();
+        terminal = amort::openRealTerminal(settings);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "amort: %s\n", error.what());
         return noTerminalStatus;
     }
-    const char* timeoutSetting = std::getenv("AMORT_PRINTER_TIMEOUT");
-    const std::unique_ptr<amort::PrinterPort> port = amort::openPrinterPortOnFirstUse(
-        std::getenv("AMORT_PRINTER"), timeoutSetting, terminal.get());
+    amort::PrinterSettings printing = amort::printerSettingsFrom(settings);
+    const std::string timeoutRefusal = printing.timeout.refusal;
+    const std::unique_ptr<amort::PrinterPort> port =
+        amort::openPrinterPortOnFirstUse(std::move(printing), terminal.get());
     const int status = amort::runProgram(*terminal, port.get());
-    tellAfterTheRun(*port, amort::readPrinterTimeout(timeoutSetting).refusal);
+    tellAfterTheRun(*port, timeoutRefusal);
     return status;
 }

@@ -11,10 +11,10 @@
 #include "schedule/ScheduleWriters.h"
 #include "schedule/ShownText.h"
 #include "system/ProcessorCount.h"
+#include "system/Settings.h"
 
 #include <array>
 #include <charconv>
-#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <new>
@@ -289,7 +289,7 @@ int runPdf(const Options& options, const WriterSetting& setting, ScheduleCliIo& 
     if (io.outputIsTerminal) {
         throw UsageError{"--format pdf writes a PDF file: redirect standard output (> FILE)"};
     }
-    PdfOutput pdf(io.output, choosePaper(std::getenv("AMORT_PAPER")));
+    PdfOutput pdf(io.output, choosePaper(valueOrNull(io.paperSetting)));
     ScheduleCliIo printerIo{io.input, pdf, io.errors, io.todayText};
     const int status = runLoans(options, setting, printerIo);
     if (status != scheduleInputRefused) {

@@ -4,6 +4,7 @@
 #include "system/ByteStreams.h"
 
 #include <iosfwd>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@ struct ScheduleCliIo {
     std::ostream& errors;
     Text todayText;                // MM-DD-YYYY: the current year for an empty year answer
     bool outputIsTerminal = false; // a PDF is not written to a terminal
+    std::optional<std::string> paperSetting = std::nullopt; // AMORT_PAPER: the paper of a PDF
 };
 
 // amort-schedule with its arguments (without the program name); returns the exit status.

@@ -1,6 +1,7 @@
 #include "numeric/Today.h"
 #include "schedule/ScheduleCli.h"
 #include "system/ByteStreams.h"
+#include "system/Settings.h"
 
 #include <exception>
 #include <iostream>
@@ -15,8 +16,13 @@ int main(int argc, char** argv) {
         const std::vector<std::string_view> arguments(argv + 1, argv + argc);
         amort::DescriptorSource input = amort::standardInput();
         amort::DescriptorSink output = amort::standardOutput();
-        amort::ScheduleCliIo io{input, output, std::cerr, amort::todayText(amort::localDate()),
-                                amort::standardOutputIsTerminal()};
+        const amort::Settings settings = amort::settingsFromEnvironment();
+        amort::ScheduleCliIo io{input,
+                                output,
+                                std::cerr,
+                                amort::todayText(amort::localDate()),
+                                amort::standardOutputIsTerminal(),
+                                settings.paper};
         return amort::runScheduleCli(arguments, io);
     } catch (const std::bad_alloc&) {
         std::cerr << "amort-schedule: out of memory\n";

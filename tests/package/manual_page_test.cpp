@@ -78,9 +78,10 @@ TEST(ManualPages, CoverPromptsKeysSettingsAndStatuses) {
     }
 }
 
-// Every setting the programs read from the environment, found in their sources.
+// Every setting the programs read from the environment, found in their sources: the table of
+// system/Settings.cpp ({"AMORT_PAPER", ...), and any getenv("AMORT_...") elsewhere.
 std::set<std::string> settingsReadBySources() {
-    const std::regex read(R"re(getenv\("(AMORT_[A-Z_]+)"\))re");
+    const std::regex read(R"re((?:getenv\(|\{)"(AMORT_[A-Z_]+)")re");
     std::set<std::string> settings;
     for (const auto& entry :
          std::filesystem::recursive_directory_iterator(std::string(AMORT_SOURCE_DIR) + "/src")) {

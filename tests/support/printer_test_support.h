@@ -3,6 +3,7 @@
 #include "console/RunEnd.h"
 #include "console/printer/PrinterPort.h"
 #include "console/printer/WaitInterruptions.h"
+#include "console/printers/PrinterChoice.h"
 #include "numeric/Fault.h"
 #include "support/faults.h"
 #include "system/FileDescriptor.h"
@@ -22,6 +23,18 @@
 #include <unistd.h>
 
 namespace amort {
+
+// The printer settings of a run whose one setting is AMORT_PRINTER=`printer`.
+inline PrinterSettings printingTo(const std::string& printer) {
+    Settings settings;
+    settings.printer = printer;
+    return printerSettingsFrom(settings);
+}
+
+// The printer settings of a run with none of the settings.
+inline PrinterSettings printingUnset() {
+    return printerSettingsFrom(Settings{});
+}
 
 // A folder of its own for one test, removed afterwards. Named after the test, whose name has a
 // "/" before a parameterised case's name: that becomes "-", or only the case's folder would go.

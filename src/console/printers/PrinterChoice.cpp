@@ -7,7 +7,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,8 +64,9 @@ PrinterTimeout readPrinterTimeout(const char* setting) {
     return {std::chrono::milliseconds(std::llround(seconds * millisecondsPerSecond)), {}};
 }
 
-std::chrono::milliseconds printerTimeout(const char* setting) {
-    return readPrinterTimeout(setting).length;
+PrinterSettings printerSettingsFrom(const Settings& settings) {
+    return {settings.printer, readPrinterTimeout(valueOrNull(settings.printerTimeout)),
+            settings.paper};
 }
 
 namespace {
@@ -112,12 +112,13 @@ std::optional<std::string> pdfPathFrom(std::string_view setting) {
     return std::nullopt;
 }
 
-// The port of openPrinterPort, with the paper setting given.
-std::unique_ptr<PrinterPort> openChosenPort(const char* setting, const char* timeoutSetting,
-                                            const char* paperSetting,
-                                            WaitInterruptions* interruptions) {
-    const std::string_view chosen = setting == nullptr ? std::string_view() : setting;
-    const std::chrono::milliseconds timeout = printerTimeout(timeoutSetting);
+} // namespace
+
+std::unique_ptr<PrinterPort> openPrinterPort(const PrinterSettings& settings,
+                                             WaitInterruptions* interruptions) {
+    const std::string_view chosen =
+        settings.printer ? std::string_view(*settings.printer) : std::string_view();
+    const std::chrono::milliseconds timeout = settings.timeout.length;
     if (chosen == noPrinterSetting) {
         return nullptr;
     }
@@ -125,7 +126,8 @@ std::unique_ptr<PrinterPort> openChosenPort(const char* setting, const char* tim
         if (const LoadedPdfDrawing& drawing = pdfDrawing(); drawing.library == nullptr) {
             return std::make_unique<AbsentPrinterPort>(drawing.problem);
         }
-        return std::make_unique<PdfPrinterPort>(std::move(*pdfPath), choosePaper(paperSetting));
+        return std::make_unique<PdfPrinterPort>(std::move(*pdfPath),
+                                                choosePaper(valueOrNull(settings.paper)));
     }
     const auto withWaits = [&](SpoolerSettings spooler) {
         spooler.timeout = timeout;
@@ -147,22 +149,13 @@ std::unique_ptr<PrinterPort> openChosenPort(const char* setting, const char* tim
     return file(defaultPrintoutFile);
 }
 
-} // namespace
-
-std::unique_ptr<PrinterPort> openPrinterPort(const char* setting, const char* timeoutSetting,
-                                             WaitInterruptions* interruptions) {
-    return openChosenPort(setting, timeoutSetting, std::getenv("AMORT_PAPER"), interruptions);
-}
-
 namespace {
 
-// The settings are copied: the port is opened later, when the environment may have changed.
+// The settings are kept as they were at start: the port is opened later.
 class DeferredPrinterPort : public PrinterPort {
 public:
-    DeferredPrinterPort(const char* setting, const char* timeoutSetting,
-                        WaitInterruptions* interruptions)
-        : setting_(copyOf(setting)), timeoutSetting_(copyOf(timeoutSetting)),
-          paperSetting_(copyOf(std::getenv("AMORT_PAPER"))), interruptions_(interruptions) {}
+    DeferredPrinterPort(PrinterSettings settings, WaitInterruptions* interruptions)
+        : settings_(std::move(settings)), interruptions_(interruptions) {}
 
     PortStatus send(std::uint8_t byte) override { return opened().send(byte); }
     PortStatus finishJob() override {
@@ -176,17 +169,9 @@ public:
     }
 
 private:
-    static std::optional<std::string> copyOf(const char* text) {
-        return text == nullptr ? std::nullopt : std::optional<std::string>(text);
-    }
-    static const char* pointerTo(const std::optional<std::string>& text) {
-        return text ? text->c_str() : nullptr;
-    }
-
     PrinterPort& opened() {
         if (port_ == nullptr) {
-            port_ = openChosenPort(pointerTo(setting_), pointerTo(timeoutSetting_),
-                                   pointerTo(paperSetting_), interruptions_);
+            port_ = openPrinterPort(settings_, interruptions_);
             if (port_ == nullptr) {
                 port_ = std::make_unique<AbsentPrinterPort>("AMORT_PRINTER=none: no printer");
             }
@@ -194,19 +179,16 @@ private:
         return *port_;
     }
 
-    std::optional<std::string> setting_;
-    std::optional<std::string> timeoutSetting_;
-    std::optional<std::string> paperSetting_; // AMORT_PAPER, read at start like the others
+    PrinterSettings settings_;
     WaitInterruptions* interruptions_;
     std::unique_ptr<PrinterPort> port_;
 };
 
 } // namespace
 
-std::unique_ptr<PrinterPort> openPrinterPortOnFirstUse(const char* setting,
-                                                       const char* timeoutSetting,
+std::unique_ptr<PrinterPort> openPrinterPortOnFirstUse(PrinterSettings settings,
                                                        WaitInterruptions* interruptions) {
-    return std::make_unique<DeferredPrinterPort>(setting, timeoutSetting, interruptions);
+    return std::make_unique<DeferredPrinterPort>(std::move(settings), interruptions);
 }
 
 } // namespace amort

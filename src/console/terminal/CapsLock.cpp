@@ -64,14 +64,14 @@ KeyboardSeat keyboardSeatFromEnvironment() {
     return seat;
 }
 
-CapsLockSettings capsLockSettingsFromEnvironment() {
-    CapsLockSettings settings;
-    settings.mode = capsLockModeFrom(std::getenv("AMORT_CAPS_LOCK"));
-    settings.seat = keyboardSeatFromEnvironment();
-    if (isSet("AMORT_KEYBOARD_LEDS")) {
-        settings.leds = std::getenv("AMORT_KEYBOARD_LEDS");
+CapsLockSettings capsLockSettingsFrom(const Settings& settings) {
+    CapsLockSettings capsLock;
+    capsLock.mode = capsLockModeFrom(valueOrNull(settings.capsLock));
+    capsLock.seat = keyboardSeatFromEnvironment();
+    if (settings.keyboardLeds && !settings.keyboardLeds->empty()) {
+        capsLock.leds = *settings.keyboardLeds;
     }
-    return settings;
+    return capsLock;
 }
 
 CapsLock::CapsLock(int terminalFd, const CapsLockSettings& settings) {

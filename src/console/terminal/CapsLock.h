@@ -1,5 +1,7 @@
 #pragma once
 
+#include "system/Settings.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -40,8 +42,9 @@ struct CapsLockSettings {
     std::filesystem::path leds = ledDirectory;
 };
 
-// The settings from AMORT_CAPS_LOCK, AMORT_KEYBOARD_LEDS and the seat's variables.
-CapsLockSettings capsLockSettingsFromEnvironment();
+// The settings from AMORT_CAPS_LOCK and AMORT_KEYBOARD_LEDS (an empty folder counts as unset),
+// and the seat from the environment's variables.
+CapsLockSettings capsLockSettingsFrom(const Settings& settings);
 
 // The Caps Lock toggle, read afresh on every call, from the best source there is:
 //   - the Linux console's keyboard flags, when the terminal is a virtual console (always this

@@ -36,9 +36,9 @@ int pollMilliseconds(Micros wait) {
 
 class CursesTerminal final : public RealTerminal {
 public:
-    CursesTerminal()
+    explicit CursesTerminal(const Settings& settings)
         : tone_(STDIN_FILENO, [this] { display_.bell(); }),
-          capsLock_(STDIN_FILENO, capsLockSettingsFromEnvironment()) {}
+          capsLock_(STDIN_FILENO, capsLockSettingsFrom(settings)) {}
     ~CursesTerminal() override { tone_.stop(); }
 
     void present(const TextScreen& screen) override { display_.present(screen); }
@@ -179,8 +179,8 @@ void CursesTerminal::waitForEvents(Micros wait, bool watchInput) {
 
 } // namespace
 
-std::unique_ptr<RealTerminal> openRealTerminal() {
-    return std::make_unique<CursesTerminal>();
+std::unique_ptr<RealTerminal> openRealTerminal(const Settings& settings) {
+    return std::make_unique<CursesTerminal>(settings);
 }
 
 } // namespace amort

@@ -100,7 +100,7 @@ protected:
 
 TEST_F(PdfPrinterPortTest, OneDocumentPerRunRewrittenAfterEveryJob) {
     const fs::path pdf = folder_ / "loans.pdf";
-    const auto port = openPrinterPort(("pdf:" + pdf.string()).c_str(), nullptr);
+    const auto port = openPrinterPort(printingTo("pdf:" + pdf.string()));
     EXPECT_EQ(printJob(*port, {"FIRST LOAN", "\f", "ITS SECOND PAGE"}), std::nullopt);
     EXPECT_EQ(pagesOf(pdf), 2);
     EXPECT_EQ(printJob(*port, {"SECOND LOAN"}), std::nullopt);
@@ -115,7 +115,7 @@ TEST_F(PdfPrinterPortTest, AnExistingFileIsNeverOverwritten) {
     std::ofstream(folder_ / "report.pdf") << "mine";
     std::ofstream(folder_ / "report-2.pdf") << "mine too";
     // A path ending in .pdf chooses the PDF printer without the "pdf:" prefix.
-    const auto port = openPrinterPort((folder_ / "report.pdf").c_str(), nullptr);
+    const auto port = openPrinterPort(printingTo((folder_ / "report.pdf").string()));
     EXPECT_EQ(printJob(*port, {"A LOAN"}), std::nullopt);
     EXPECT_EQ(printJob(*port, {"ANOTHER LOAN"}), std::nullopt);
     EXPECT_EQ(fileContents(folder_ / "report.pdf"), "mine");
@@ -129,10 +129,13 @@ TEST_F(PdfPrinterPortTest, AnExistingFileIsNeverOverwritten) {
 TEST_F(PdfPrinterPortTest, ThePaperSettingIsReadAtStartLikeThePrinterSetting) {
     const fs::path pdf = folder_ / "letter.pdf";
     ASSERT_EQ(setenv("AMORT_PAPER", "letter", 1), 0);
-    const auto port = openPrinterPortOnFirstUse(("pdf:" + pdf.string()).c_str(), nullptr);
+    ASSERT_EQ(setenv("AMORT_PRINTER", ("pdf:" + pdf.string()).c_str(), 1), 0);
+    const auto port = openPrinterPortOnFirstUse(printerSettingsFrom(settingsFromEnvironment()));
     ASSERT_EQ(setenv("AMORT_PAPER", "a4", 1), 0);
+    ASSERT_EQ(setenv("AMORT_PRINTER", "none", 1), 0);
     EXPECT_EQ(printJob(*port, {"A LOAN"}), std::nullopt);
     unsetenv("AMORT_PAPER");
+    unsetenv("AMORT_PRINTER");
     const std::string info = runCommand({"pdfinfo", pdf}).output;
     EXPECT_NE(info.find(" 612 x 792 pts (letter)"), std::string::npos) << info;
 }
@@ -145,7 +148,7 @@ TEST_F(PdfPrinterPortTest, AlternativeNamesKeepTheEnding) {
 
 TEST_F(PdfPrinterPortTest, NothingPrintedLeavesNoFile) {
     const std::string setting = "pdf:" + (folder_ / "never.pdf").string();
-    { const auto port = openPrinterPort(setting.c_str(), nullptr); }
+    { const auto port = openPrinterPort(printingTo(setting)); }
     EXPECT_TRUE(filesInFolder().empty());
 }
 
@@ -162,7 +165,7 @@ TEST_F(PdfPrinterPortTest, AJobCutShortIsWrittenWhenThePortGoes) {
 
 TEST_F(PdfPrinterPortTest, AFileThatCannotBeWrittenIsDeviceFault) {
     const auto port =
-        openPrinterPort(("pdf:" + (folder_ / "missing" / "x.pdf").string()).c_str(), nullptr);
+        openPrinterPort(printingTo("pdf:" + (folder_ / "missing" / "x.pdf").string()));
     EXPECT_EQ(printJob(*port, {"A LOAN"}), FaultKind::deviceFault);
     EXPECT_TRUE(filesInFolder().empty());
     EXPECT_EQ(port->faultReason(),

@@ -30,7 +30,7 @@ class FilePrinterPortTest : public testing::Test {
 protected:
     // Prints `text` through the port the setting chooses; the fault it ended with, if any.
     static std::optional<FaultKind> printThrough(const std::string& setting, const Text& text) {
-        const auto port = openPrinterPort(setting.c_str(), nullptr);
+        const auto port = openPrinterPort(printingTo(setting));
         PrinterChannel printer(port.get());
         return test::faultOf([&] {
             printer.writeText(text);
@@ -51,7 +51,7 @@ TEST_F(FilePrinterPortTest, AppendsEveryByteAsSent) {
 
 TEST_F(FilePrinterPortTest, NothingPrintedLeavesNoFile) {
     const fs::path file = folder_ / "never.txt";
-    const auto port = openPrinterPort(file.c_str(), nullptr);
+    const auto port = openPrinterPort(printingTo(file));
     ASSERT_NE(port, nullptr);
     EXPECT_FALSE(fs::exists(file));
 }
@@ -251,7 +251,7 @@ TEST_F(FilePrinterPortTest, APrintoutFileIsNamedOnceWritten) {
 }
 
 TEST_F(FilePrinterPortTest, NoneIsNoPortAndUnavailableAtTheFirstByte) {
-    EXPECT_EQ(openPrinterPort("none", nullptr), nullptr);
+    EXPECT_EQ(openPrinterPort(printingTo("none")), nullptr);
     EXPECT_EQ(printThrough("none", "A"), FaultKind::deviceUnavailable);
 }
 

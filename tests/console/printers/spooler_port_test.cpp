@@ -259,14 +259,14 @@ TEST(SpoolerQueueNames, OnlyPlausibleNamesGoToTheSpooler) {
 
 TEST(SpoolerSetting, RefusedOrUnknownQueueIsUnavailable) {
     for (const char* setting : {"lp:-oraw", "lp-raw:a b", "lp:no-such-queue-here"}) {
-        const auto port = openPrinterPort(setting, nullptr);
+        const auto port = openPrinterPort(printingTo(setting));
         ASSERT_NE(port, nullptr) << setting;
         EXPECT_EQ(port->send('A'), PortStatus::unavailable) << setting;
     }
 }
 
 TEST(SpoolerSetting, UnsetIsTheSpoolerWithADefaultDestinationElseTheFileHere) {
-    const auto port = openPrinterPort(nullptr, nullptr);
+    const auto port = openPrinterPort(printingUnset());
     if (spoolerDefaultDestination()) {
         EXPECT_NE(dynamic_cast<SpoolerPrinterPort*>(port.get()), nullptr);
     } else {
@@ -305,7 +305,7 @@ TEST(SpoolerSetting, PortOnFirstUseAsksTheSpoolerOnlyWhenTheFirstByteIsPrinted) 
     fs::permissions(query, fs::perms::owner_all);
     const MovedEnvironment moved(folder.path());
 
-    const auto port = openPrinterPortOnFirstUse(nullptr, nullptr);
+    const auto port = openPrinterPortOnFirstUse(printingUnset());
     EXPECT_EQ(port->finishJob(), PortStatus::taken);
     EXPECT_FALSE(fs::exists(asked));
     EXPECT_EQ(port->send('A'), PortStatus::taken);
@@ -316,12 +316,12 @@ TEST(SpoolerSetting, PortOnFirstUseAsksTheSpoolerOnlyWhenTheFirstByteIsPrinted) 
 TEST(SpoolerSetting, PortOnFirstUseKeepsItsSettingsAndHasNoneAsUnavailable) {
     ScratchFolder folder;
     std::string setting = (folder / "out.txt").string();
-    const auto port = openPrinterPortOnFirstUse(setting.c_str(), nullptr);
+    const auto port = openPrinterPortOnFirstUse(printingTo(setting));
     setting = (folder / "elsewhere.txt").string();
     EXPECT_EQ(port->send('B'), PortStatus::taken);
     EXPECT_EQ(fileContents(folder / "out.txt"), "B");
 
-    const auto none = openPrinterPortOnFirstUse("none", nullptr);
+    const auto none = openPrinterPortOnFirstUse(printingTo("none"));
     PrinterChannel printer(none.get());
     EXPECT_EQ(test::faultOf([&] { printer.endLine(); }), FaultKind::deviceUnavailable);
 }

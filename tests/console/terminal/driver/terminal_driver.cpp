@@ -129,7 +129,7 @@ int run(Console& console, std::string_view mode) {
 int main(int argc, char** argv) {
     const std::string_view mode = argc > 1 ? argv[1] : "keys";
     try {
-        const auto terminal = amort::openRealTerminal();
+        const auto terminal = amort::openRealTerminal(amort::settingsFromEnvironment());
         Console console(*terminal);
         return run(console, mode);
     } catch (const std::exception& error) {
