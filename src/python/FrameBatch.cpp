@@ -37,30 +37,53 @@ std::size_t closeGaps(RowColumns& rows, const std::vector<std::size_t>& starts,
 FrameBatch::FrameBatch(int threads, const FrameSetting& setting, Text today)
     : setting_(setting), today_(std::move(today)), runner_(threads) {}
 
-template <class Compute> void FrameBatch::addLoans(std::size_t count, const Compute& compute) {
-    std::vector<std::optional<LoanOutcome>> loans(count);
-    runner_.start(count, [&](std::size_t item) { loans[item] = compute(item); });
+template <class Compute> void FrameBatch::startLoans(std::size_t count, Compute compute) {
+    arriving_.assign(count, std::nullopt);
+    computing_ = true;
+    runner_.start(count, [this, compute](std::size_t item) { arriving_[item] = compute(item); });
+}
+
+void FrameBatch::settle() {
+    if (!computing_) {
+        return;
+    }
+    computing_ = false;
     runner_.wait();
-    for (std::optional<LoanOutcome>& loan : loans) {
+    for (std::optional<LoanOutcome>& loan : arriving_) {
         if (loan) {
             pendingRows_ += mostRowsOf(*loan);
             pending_.push_back(std::move(*loan));
         }
     }
+    arriving_.clear();
 }
 
-void FrameBatch::addLines(const std::vector<std::string>& lines, long firstNumber) {
-    addLoans(lines.size(), [&](std::size_t item) {
-        return computeBatchLoan(lines[item], setting_.withIds, today_,
+void FrameBatch::addLines(std::vector<std::string> lines, long firstNumber) {
+    settle();
+    lines_ = std::move(lines);
+    startLoans(lines_.size(), [this, firstNumber](std::size_t item) {
+        return computeBatchLoan(lines_[item], setting_.withIds, today_,
                                 firstNumber + static_cast<long>(item));
     });
 }
 
-void FrameBatch::addAnswers(const std::vector<LoanAnswers>& answers, long firstNumber) {
-    addLoans(answers.size(), [&](std::size_t item) {
+void FrameBatch::addAnswers(std::vector<LoanAnswers> answers, long firstNumber) {
+    settle();
+    answers_ = std::move(answers);
+    startLoans(answers_.size(), [this, firstNumber](std::size_t item) {
         return std::optional<LoanOutcome>(
-            computeLoan(answers[item], today_, firstNumber + static_cast<long>(item)));
+            computeLoan(answers_[item], today_, firstNumber + static_cast<long>(item)));
     });
+}
+
+std::size_t FrameBatch::pendingLoans() {
+    settle();
+    return pending_.size();
+}
+
+std::size_t FrameBatch::pendingRows() {
+    settle();
+    return pendingRows_;
 }
 
 std::size_t FrameBatch::loansWithin(std::size_t maxRows) const {
@@ -98,6 +121,7 @@ std::vector<std::int32_t> FrameBatch::idCodes(std::size_t loans,
 }
 
 Frame FrameBatch::nextFrame(std::size_t maxRows) {
+    settle();
     const std::size_t loans = loansWithin(maxRows);
     // Taken before the rows are listed: a fatal error among them gives the loan its error.
     std::vector<std::size_t> starts(loans);

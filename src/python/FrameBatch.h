@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,21 +34,25 @@ public:
     FrameBatch(int threads, const FrameSetting& setting, Text today);
 
     int threads() const { return runner_.threads(); }
-    // The loans of these batch lines, the first being line `firstNumber`; a line that holds no
-    // loan (blank, a comment) gives none but still counts.
-    void addLines(const std::vector<std::string>& lines, long firstNumber);
-    // The loans of these answers, numbered from `firstNumber`.
-    void addAnswers(const std::vector<LoanAnswers>& answers, long firstNumber);
+    // Starts the loans of these batch lines, the first being line `firstNumber`, and returns
+    // while the threads compute them, so that the caller reads the next lines meanwhile; a line
+    // that holds no loan (blank, a comment) gives none but still counts.
+    void addLines(std::vector<std::string> lines, long firstNumber);
+    // The same for loans given by their answers, numbered from `firstNumber`.
+    void addAnswers(std::vector<LoanAnswers> answers, long firstNumber);
 
-    std::size_t pendingLoans() const { return pending_.size(); }
-    // The rows the loans waiting can have at most.
-    std::size_t pendingRows() const { return pendingRows_; }
+    // The loans added and not yet in a frame (waiting for the last ones added).
+    std::size_t pendingLoans();
+    // The rows those loans can have at most.
+    std::size_t pendingRows();
     // The waiting loans, in order, as many as have at most `maxRows` rows together (always at
     // least one, however long, while any wait), and their rows.
     Frame nextFrame(std::size_t maxRows);
 
 private:
-    template <class Compute> void addLoans(std::size_t count, const Compute& compute);
+    template <class Compute> void startLoans(std::size_t count, Compute compute);
+    // Waits for the loans the threads are computing and puts them in line.
+    void settle();
     std::size_t loansWithin(std::size_t maxRows) const;
     std::vector<std::int32_t> idCodes(std::size_t loans, std::vector<std::string>& texts) const;
 
@@ -55,7 +60,12 @@ private:
     Text today_;
     std::deque<LoanOutcome> pending_;
     std::size_t pendingRows_ = 0;
-    ChunkRunner runner_;
+    // The loans being computed, and what they are computed from.
+    std::vector<std::string> lines_;
+    std::vector<LoanAnswers> answers_;
+    std::vector<std::optional<LoanOutcome>> arriving_;
+    bool computing_ = false;
+    ChunkRunner runner_; // last: its threads end before the vectors they work on go
 };
 
 } // namespace amort

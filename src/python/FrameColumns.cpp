@@ -63,17 +63,10 @@ std::string_view withoutLeadingBlanks(std::string_view text) {
     return text.substr(std::min(text.find_first_not_of(' '), text.size()));
 }
 
-// Every month position is 3 x whole - 2 for a whole from 1 to 12 (entry/MonthYear), so the name
-// is always one of the twelve.
-std::int8_t monthNumber(const Text& name) {
-    const std::string_view names = MONTH_NAMES.bytes();
-    for (int month = 0; month < monthCount; ++month) {
-        if (names.substr(static_cast<std::size_t>(month) * monthNameLength, monthNameLength) ==
-            name.bytes()) {
-            return static_cast<std::int8_t>(month + 1);
-        }
-    }
-    throw std::logic_error("a row's month is none of the twelve");
+bool isMonthName(std::string_view name, int month) {
+    const char* letters = MONTH_NAMES.bytes().data() + static_cast<std::size_t>(month - 1) * 3;
+    return name.size() == monthNameLength && name[0] == letters[0] && name[1] == letters[1] &&
+           name[2] == letters[2];
 }
 
 // The year a row's text shows, when it is a whole number: the text is at most four characters,
@@ -91,6 +84,48 @@ std::optional<std::int16_t> yearNumber(std::string_view text) {
     return year;
 }
 
+// The month and year of a loan's rows, row after row: each month is most often the one after the
+// last, and a year's text stands for twelve rows, so both are looked up only when they change.
+class RowDates {
+public:
+    // Every month position is 3 x whole - 2 for a whole from 1 to 12 (entry/MonthYear), so the
+    // name is always one of the twelve.
+    std::int8_t month(const Text& name) {
+        const int next = month_ % monthCount + 1;
+        if (!isMonthName(name.bytes(), next)) {
+            const int* found = std::find_if(allMonths.begin(), allMonths.end(), [&](int month) {
+                return isMonthName(name.bytes(), month);
+            });
+            if (found == allMonths.end()) {
+                throw std::logic_error("a row's month is none of the twelve");
+            }
+            month_ = *found;
+            return static_cast<std::int8_t>(month_);
+        }
+        month_ = next;
+        return static_cast<std::int8_t>(month_);
+    }
+
+    // The year's text without its leading blanks, and its number.
+    std::pair<std::string_view, std::optional<std::int16_t>> year(const Text& yearText) {
+        const std::string_view text = withoutLeadingBlanks(yearText.bytes());
+        if (!known_ || text != text_) {
+            text_.assign(text);
+            year_ = yearNumber(text);
+            known_ = true;
+        }
+        return {text, year_};
+    }
+
+private:
+    static constexpr std::array<int, monthCount> allMonths = {1, 2, 3, 4,  5,  6,
+                                                              7, 8, 9, 10, 11, 12};
+    int month_ = 0;
+    bool known_ = false;
+    std::string text_;
+    std::optional<std::int16_t> year_;
+};
+
 std::string_view plainForm(double value, int decimals, std::array<char, plainCapacity>& room) {
     const auto written = std::to_chars(room.data(), room.data() + room.size(), value,
                                        std::chars_format::fixed, decimals);
@@ -106,8 +141,8 @@ void keepShownFigure(const Figure& figure, Real value, int decimals, std::size_t
     }
 }
 
-void keepShownTexts(const ScheduleRow& row, std::size_t index, std::optional<std::int16_t> year,
-                    ShownTexts& shown) {
+void keepShownTexts(const ScheduleRow& row, std::size_t index, std::string_view yearText,
+                    std::optional<std::int16_t> year, ShownTexts& shown) {
     const RowFigures figures = rowFigures(row);
     const std::array<std::pair<const Figure*, Real>, rowFigureCount> figureValues = {{
         {&figures.number, row.paymentNumber},
@@ -121,7 +156,6 @@ void keepShownTexts(const ScheduleRow& row, std::size_t index, std::optional<std
         keepShownFigure(*figureValues[figure].first, figureValues[figure].second, decimals, index,
                         shown.figures[figure]);
     }
-    const std::string_view yearText = withoutLeadingBlanks(row.yearText.bytes());
     if (!year || yearText != std::to_string(*year)) {
         shown.years.emplace_back(index, shownText(yearText));
     }
@@ -212,6 +246,7 @@ std::size_t writeRows(LoanOutcome& outcome, std::size_t first, std::int32_t id, 
                       ShownTexts* shown) {
     const std::size_t room = mostRowsOf(outcome);
     std::size_t index = first;
+    RowDates dates;
     // A fatal error among the rows becomes the loan's error.
     outcome.error = forEachRow(outcome, [&](const ScheduleRow& row) {
         if (index == first + room) {
@@ -219,9 +254,8 @@ std::size_t writeRows(LoanOutcome& outcome, std::size_t first, std::int32_t id, 
         }
         rows.loan[index] = outcome.number;
         rows.number[index] = static_cast<std::int32_t>(row.paymentNumber.toDouble());
-        rows.month[index] = monthNumber(row.monthName);
-        const std::optional<std::int16_t> year =
-            yearNumber(withoutLeadingBlanks(row.yearText.bytes()));
+        rows.month[index] = dates.month(row.monthName);
+        const auto [yearText, year] = dates.year(row.yearText);
         if (year) {
             rows.year.set(index, *year);
         } else {
@@ -235,7 +269,7 @@ std::size_t writeRows(LoanOutcome& outcome, std::size_t first, std::int32_t id, 
             rows.id[index] = id;
         }
         if (shown != nullptr) {
-            keepShownTexts(row, index - first, year, *shown);
+            keepShownTexts(row, index - first, yearText, year, *shown);
         }
         ++index;
     });

@@ -7,10 +7,12 @@
 
 #include <array>
 #include <cstddef>
+#include <exception>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace py = pybind11;
@@ -94,14 +96,32 @@ class FrameRun {
 public:
     FrameRun(int threads, bool withIds, bool shown)
         : setting_{withIds, shown}, batch_(threads, setting_, todayText(localDate())) {}
+    FrameRun(const FrameRun&) = delete;
+    FrameRun& operator=(const FrameRun&) = delete;
+    // An abandoned run waits for the loans in progress without holding up other Python threads;
+    // a failure among them has nobody left to take it.
+    ~FrameRun() {
+        const py::gil_scoped_release release;
+        try {
+            batch_.pendingLoans();
+        } catch (const std::exception&) {
+        }
+    }
 
     int threads() const { return batch_.threads(); }
-    std::size_t pendingLoans() const { return batch_.pendingLoans(); }
-    std::size_t pendingRows() const { return batch_.pendingRows(); }
-
-    void addLines(const std::vector<std::string>& lines, long firstNumber) {
+    std::size_t pendingLoans() {
         const py::gil_scoped_release release;
-        batch_.addLines(lines, firstNumber);
+        return batch_.pendingLoans();
+    }
+    std::size_t pendingRows() {
+        const py::gil_scoped_release release;
+        return batch_.pendingRows();
+    }
+
+    // Returns while the threads compute these lines' loans (after those of the last call).
+    void addLines(std::vector<std::string> lines, long firstNumber) {
+        const py::gil_scoped_release release;
+        batch_.addLines(std::move(lines), firstNumber);
     }
 
     // Each answer is (amount, rate, term, month, year, id).
@@ -112,7 +132,7 @@ public:
             loans.push_back({loan[0], loan[1], loan[2], loan[3], loan[4], loan[5]});
         }
         const py::gil_scoped_release release;
-        batch_.addAnswers(loans, firstNumber);
+        batch_.addAnswers(std::move(loans), firstNumber);
     }
 
     // {"loans": {column: array}, "rows": {...}, "ids": [id, ...]}: a nullable column is

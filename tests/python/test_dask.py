@@ -9,9 +9,11 @@ from distributed import Client, LocalCluster
 
 import amort
 import amort.dask
+import dask
 import dask.bag
 import dask.dataframe
 from conftest import run_program
+from frame_checks import check_loans, check_rows, program_records
 from seeded_loans import seeded_lines
 
 LOANS = 10000
@@ -41,6 +43,20 @@ def test_a_cluster_schedules_a_book_in_8_partitions_as_one_run_does(client, prog
     assert len(records) == len(expected) == LOANS
     assert [r["id"] for r in records] == [r["id"] for r in expected]
     assert records == expected
+
+
+def test_a_cluster_gathers_the_frames_of_a_book_as_one_run_gives_its_records(client, program,
+                                                                           book, tmp_path):
+    path = tmp_path / "book.tsv"
+    path.write_text("".join(line + "\n" for line in book), encoding="utf-8")
+    loans, rows = amort.dask.schedule_frames(str(path), blocksize=path.stat().st_size // 8,
+                                             shown=True)
+    assert loans.npartitions == rows.npartitions == 8
+    loans, rows = dask.compute(loans, rows)
+    records = program_records(program, tmp_path, book, ids=True)
+    assert len(loans) == len(records) == LOANS
+    check_loans(loans.reset_index(drop=True), records, ids=True)
+    check_rows(rows.reset_index(drop=True), records, ids=True)
 
 
 def frame_of_answers(lines):

@@ -16,6 +16,7 @@ lock (default 1: run one worker process per core, `dask-worker --nworkers N --nt
 
 import importlib.util
 import json
+import operator
 import os
 from functools import partial
 from typing import Optional, Union
@@ -26,7 +27,7 @@ from dask import delayed
 
 import amort
 
-__all__ = ["schedule_bag", "schedule_frame", "write_partitions", "frame_meta"]
+__all__ = ["schedule_bag", "schedule_frames", "schedule_frame", "write_partitions", "frame_meta"]
 
 
 def _as_list(partition) -> list:
@@ -57,12 +58,44 @@ def schedule_bag(path_or_bag: Union[str, list, dask.bag.Bag], ids: bool = True, 
     """The records of amort-schedule --batch --format json (with ids, --id) for the lines of a
     file, files (a path, glob or list, read in blocks of `blocksize`, default one partition per
     file) or a bag of lines, as a bag of dicts in the order of the lines."""
-    if isinstance(path_or_bag, dask.bag.Bag):
-        bag = path_or_bag
-    else:
-        bag = dask.bag.read_text(path_or_bag, blocksize=blocksize)
-    parts = [delayed(_as_list)(part) for part in bag.to_delayed()]
+    parts = [delayed(_as_list)(part) for part in _bag_of_lines(path_or_bag, blocksize).to_delayed()]
     return dask.bag.from_delayed(_numbered(parts, partial(_schedule_lines, ids=ids, jobs=jobs)))
+
+
+def _bag_of_lines(path_or_bag, blocksize) -> dask.bag.Bag:
+    if isinstance(path_or_bag, dask.bag.Bag):
+        return path_or_bag
+    return dask.bag.read_text(path_or_bag, blocksize=blocksize)
+
+
+def _frames_of_lines(lines: list, first: int, ids: bool, jobs: int, shown: bool):
+    return amort.frames(lines, jobs=jobs, ids=ids, shown=shown, start=first)
+
+
+def _unknown_ids(meta):
+    """The ids of every partition are categories of their own: the meta knows none of them."""
+    if "id" in meta.columns:
+        meta = meta.assign(id=meta["id"].cat.set_categories([]))
+        return dask.dataframe.utils.clear_known_categories(meta, cols=["id"])
+    return meta
+
+
+def schedule_frames(path_or_bag: Union[str, list, dask.bag.Bag], ids: bool = True, jobs: int = 1,
+                    blocksize: Optional[Union[int, str]] = None, shown: bool = False):
+    """The frames of amort.frames for the lines of a file, files or a bag of lines (as
+    schedule_bag takes them), as two Dask DataFrames (loans, rows) with a partition each per
+    partition of the input. Each partition is computed once by amort.frames on a worker, so what
+    crosses to the client is columns, not records; compute both together
+    (dask.compute(loans, rows)) to compute each partition once. The lines are numbered across the
+    whole input, as one run of amort-schedule numbers its file. The ids of each partition are a
+    categorical of their own: gathered, the id column holds their texts."""
+    parts = [delayed(_as_list)(part) for part in _bag_of_lines(path_or_bag, blocksize).to_delayed()]
+    pairs = _numbered(parts, partial(_frames_of_lines, ids=ids, jobs=jobs, shown=shown))
+    metas = amort.frames([], ids=ids, shown=shown)
+    return tuple(
+        dask.dataframe.from_delayed([delayed(operator.getitem)(pair, which) for pair in pairs],
+                                    meta=_unknown_ids(metas[which]), verify_meta=False)
+        for which in (0, 1))
 
 
 def frame_meta():
