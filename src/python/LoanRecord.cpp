@@ -58,14 +58,16 @@ RecordError recordError(const LoanError& error) {
 
 } // namespace
 
-LoanRecord makeLoanRecord(const LoanOutcome& outcome) {
+LoanRecord makeLoanRecord(const LoanOutcome& outcome, RecordBuffer& progress) {
     LoanRecord record;
     record.number = outcome.number;
     if (outcome.summary) {
         record.summary = recordSummary(outcome);
     }
-    const std::optional<LoanError> error =
-        forEachRow(outcome, [&](const ScheduleRow& row) { record.rows.push_back(recordRow(row)); });
+    const std::optional<LoanError> error = forEachRow(outcome, [&](const ScheduleRow& row) {
+        record.rows.push_back(recordRow(row));
+        progress.rowDone();
+    });
     if (error) {
         record.error = recordError(*error);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "schedule/LoanOutcome.h"
+#include "schedule/RecordBuffer.h"
 
 #include <array>
 #include <optional>
@@ -47,9 +48,12 @@ struct LoanRecord {
 };
 
 // Lists the loan's rows (forEachRow): a fatal error among them becomes the loan's error.
-LoanRecord makeLoanRecord(const LoanOutcome& outcome);
+// `progress` is told of every row (RecordBuffer::rowDone), so that a batch can stop in a long
+// loan.
+LoanRecord makeLoanRecord(const LoanOutcome& outcome, RecordBuffer& progress);
 inline LoanRecord makeLoanRecord(LoanOutcome&& outcome) {
-    return makeLoanRecord(outcome);
+    RecordBuffer progress;
+    return makeLoanRecord(outcome, progress);
 }
 
 } // namespace amort

@@ -3,18 +3,18 @@
 
 #include "amort/ProgramVersion.h"
 #include "numeric/Today.h"
-#include "python/BatchLine.h"
-#include "python/ChunkRunner.h"
+#include "python/FedBatch.h"
 #include "python/LoanRecord.h"
-#include "schedule/ScheduleWriters.h"
 
 #include <array>
-#include <exception>
-#include <memory>
+#include <chrono>
 #include <optional>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace py = pybind11;
@@ -48,178 +48,256 @@ const char* errorKindName(LoanError::Kind kind) {
     return "refused";
 }
 
-template <std::size_t count> py::tuple strings(const std::array<std::string, count>& texts) {
-    py::tuple tuple(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        tuple[i] = py::str(texts[i]);
-    }
-    return tuple;
+// The fields of a row as the package's Row names them: the texts, then the values.
+constexpr std::array<std::string_view, 7> rowTextNames = {
+    "number", "month", "year", "interest", "principal", "balance", "total_interest"};
+constexpr std::array<std::string_view, 5> rowValueNames = {
+    "number_value", "interest_value", "principal_value", "balance_value", "total_interest_value"};
+
+// The package's Row type, and where each of our fields goes in it: rows are made as Row
+// objects here, by name, with no order shared between the two sides.
+struct RowType {
+    py::object type;
+    std::array<std::size_t, rowTextNames.size()> textAt{};
+    std::array<std::size_t, rowValueNames.size()> valueAt{};
+};
+
+RowType& rowType() {
+    static RowType registered;
+    return registered;
 }
 
-template <std::size_t count> py::tuple floats(const std::array<double, count>& values) {
-    py::tuple tuple(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        tuple[i] = py::float_(values[i]);
+std::size_t fieldIndex(const std::vector<std::string>& fields, std::string_view name) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i] == name) {
+            return i;
+        }
     }
-    return tuple;
+    throw py::value_error("the row type has no field " + std::string(name));
 }
 
-// A row as one flat tuple: the seven texts, then the five values.
-py::tuple rowTuple(const RecordRow& row) {
-    constexpr std::size_t textCount = std::tuple_size_v<decltype(row.texts)>;
-    constexpr std::size_t valueCount = std::tuple_size_v<decltype(row.values)>;
-    py::tuple tuple(textCount + valueCount);
-    for (std::size_t i = 0; i < textCount; ++i) {
-        tuple[i] = py::str(row.texts[i]);
+void useRowType(const py::object& type) {
+    const auto fields = type.attr("_fields").cast<std::vector<std::string>>();
+    if (fields.size() != rowTextNames.size() + rowValueNames.size()) {
+        throw py::value_error("the row type has other fields than a row");
     }
-    for (std::size_t i = 0; i < valueCount; ++i) {
-        tuple[textCount + i] = py::float_(row.values[i]);
+    RowType made;
+    made.type = type;
+    for (std::size_t i = 0; i < rowTextNames.size(); ++i) {
+        made.textAt[i] = fieldIndex(fields, rowTextNames[i]);
     }
-    return tuple;
+    for (std::size_t i = 0; i < rowValueNames.size(); ++i) {
+        made.valueAt[i] = fieldIndex(fields, rowValueNames[i]);
+    }
+    rowType() = std::move(made);
 }
 
-py::object errorTuple(const std::optional<RecordError>& error) {
-    if (!error) {
-        return py::none();
+py::object rowObject(const RecordRow& row) {
+    const RowType& type = rowType();
+    py::tuple fields(rowTextNames.size() + rowValueNames.size());
+    for (std::size_t i = 0; i < row.texts.size(); ++i) {
+        fields[type.textAt[i]] = py::str(row.texts[i]);
     }
-    return py::make_tuple(errorKindName(error->kind), error->message, error->description,
-                          error->field, error->beeps, error->step, error->fields);
+    for (std::size_t i = 0; i < row.values.size(); ++i) {
+        fields[type.valueAt[i]] = py::float_(row.values[i]);
+    }
+    return type.type(*fields);
 }
 
-// (number, summary or None, rows, error or None); summary is (texts, values).
-py::tuple recordTuple(const LoanRecord& record) {
-    py::object summary = py::none();
-    if (record.summary) {
-        summary = py::make_tuple(strings(record.summary->texts), floats(record.summary->values));
+py::list rowObjects(const LoanRecord& record) {
+    if (!rowType().type) {
+        throw py::type_error("no row type: amort._core.use_row_type(Row) first");
     }
     py::list rows(record.rows.size());
     for (std::size_t i = 0; i < record.rows.size(); ++i) {
-        rows[i] = rowTuple(record.rows[i]);
+        rows[i] = rowObject(record.rows[i]);
     }
-    return py::make_tuple(record.number, summary, rows, errorTuple(record.error));
+    return rows;
 }
 
-py::tuple computeOne(const std::string& amount, const std::string& rate, const std::string& term,
-                     const std::string& month, const std::string& year) {
-    LoanRecord record;
-    {
-        const py::gil_scoped_release release;
-        const LoanAnswers answers{amount, rate, term, month, year, {}};
-        LoanOutcome outcome = computeLoan(answers, todayForNow());
-        record = makeLoanRecord(outcome);
-    }
-    return recordTuple(record);
+LoanRecord computeOne(const std::string& amount, const std::string& rate, const std::string& term,
+                      const std::string& month, const std::string& year) {
+    const py::gil_scoped_release release;
+    return makeLoanRecord(computeLoan({amount, rate, term, month, year, {}}, todayForNow()));
 }
 
-// The loans of a batch, one chunk at a time, on threads that never touch the interpreter. A
-// chunk is either batch lines or answers; its results are either the JSON record text of
-// amort-schedule or the record tuples of compute().
-class BatchRun {
+// A str line as the bytes a file would hold: UTF-8, with the bytes that a file read with
+// errors="surrogateescape" could not decode given back as they were. Nothing for an item that
+// is neither str nor bytes, or a str that UTF-8 cannot hold.
+std::optional<std::string_view> lineBytes(const py::handle& item, py::object& keep) {
+    if (PyBytes_Check(item.ptr())) {
+        return std::string_view(PyBytes_AS_STRING(item.ptr()),
+                                static_cast<std::size_t>(PyBytes_GET_SIZE(item.ptr())));
+    }
+    if (!PyUnicode_Check(item.ptr())) {
+        return std::nullopt;
+    }
+    keep = py::reinterpret_steal<py::object>(
+        PyUnicode_AsEncodedString(item.ptr(), "utf-8", "surrogateescape"));
+    if (!keep) {
+        PyErr_Clear(); // the package says why the item was not taken
+        return std::nullopt;
+    }
+    return std::string_view(PyBytes_AS_STRING(keep.ptr()),
+                            static_cast<std::size_t>(PyBytes_GET_SIZE(keep.ptr())));
+}
+
+void appendLine(std::string_view line, std::string& bytes) {
+    bytes += line;
+    if (!line.ends_with('\n') && !line.ends_with('\r')) {
+        bytes += '\n';
+    }
+}
+
+// An answer as a quoted CSV field: any text at all reads back as itself.
+void appendQuotedField(std::string_view answer, std::string& bytes) {
+    bytes += '"';
+    for (const char code : answer) {
+        bytes += code;
+        if (code == '"') {
+            bytes += '"';
+        }
+    }
+    bytes += '"';
+}
+
+// A batch of the package: batch() feeds it lines, the frames feed it answers. The caller drives
+// it from one thread: wait() says what to do next, with the interpreter's lock released while it
+// waits.
+class Batch {
 public:
-    BatchRun(int threads, bool withIds, bool asJson)
-        : withIds_(withIds), asJson_(asJson), today_(todayForNow()),
-          json_(makeJsonWriter(jsonSetting(withIds))), runner_(threads) {}
+    Batch(int threads, bool loans, bool withIds, long firstNumber)
+        : batch_(FedBatch::Setting{threads,
+                                   loans ? FedBatch::Records::loans : FedBatch::Records::json,
+                                   withIds, firstNumber},
+                 todayForNow()) {}
 
-    BatchRun(const BatchRun&) = delete;
-    BatchRun& operator=(const BatchRun&) = delete;
-    // An abandoned batch waits for its chunk in progress without holding up other Python
-    // threads; a failure of that chunk has nobody left to take it.
-    ~BatchRun() {
-        const py::gil_scoped_release release;
+    // "take", "feed" or "finished"; a failure of the batch is raised once its records are taken.
+    std::string wait() {
+        constexpr std::chrono::milliseconds patience{100};
+        for (;;) {
+            BatchExchange::Turn turn = BatchExchange::Turn::none;
+            {
+                const py::gil_scoped_release release;
+                turn = batch_.exchange().await(patience);
+            }
+            switch (turn) {
+            case BatchExchange::Turn::none:
+                // Ctrl-C and other signals are seen here, while the loans are computed.
+                if (PyErr_CheckSignals() != 0) {
+                    throw py::error_already_set();
+                }
+                continue;
+            case BatchExchange::Turn::take:
+                return "take";
+            case BatchExchange::Turn::feed:
+                return "feed";
+            case BatchExchange::Turn::finished:
+                if (const std::exception_ptr failure = batch_.exchange().failure()) {
+                    std::rethrow_exception(failure);
+                }
+                return "finished";
+            }
+        }
+    }
+
+    // Feeds the items that are str or bytes, each a line; returns how many were, from the first.
+    std::size_t feedLines(const py::list& items) {
+        std::string bytes;
+        std::size_t fed = 0;
+        for (const py::handle item : items) {
+            py::object keep;
+            const std::optional<std::string_view> line = lineBytes(item, keep);
+            if (!line) {
+                break;
+            }
+            appendLine(*line, bytes);
+            ++fed;
+        }
+        batch_.exchange().feed(bytes);
+        return fed;
+    }
+
+    // Each item is the five answers (str or bytes); returns how many items were, from the first.
+    std::size_t feedAnswers(const py::list& items) {
+        std::string bytes;
+        std::size_t fed = 0;
+        for (const py::handle item : items) {
+            const py::sequence answers = py::reinterpret_borrow<py::sequence>(item);
+            std::string line;
+            bool whole = true;
+            for (std::size_t i = 0; i < answers.size() && whole; ++i) {
+                py::object keep;
+                const std::optional<std::string_view> answer = lineBytes(answers[i], keep);
+                whole = answer.has_value();
+                if (whole) {
+                    line += i == 0 ? "" : ",";
+                    appendQuotedField(*answer, line);
+                }
+            }
+            if (!whole) {
+                break;
+            }
+            bytes += line + "\n";
+            ++fed;
+        }
+        batch_.exchange().feed(bytes);
+        return fed;
+    }
+
+    void endInput() { batch_.exchange().endInput(); }
+
+    // The JSON records completed so far.
+    py::list takeTexts() {
+        pending_ += batch_.exchange().takeText();
+        py::list records;
+        std::size_t start = 0;
+        for (std::size_t end = pending_.find('\n'); end != std::string::npos;
+             end = pending_.find('\n', start)) {
+            records.append(py::str(pending_.data() + start, end - start));
+            start = end + 1;
+        }
+        pending_.erase(0, start);
+        return records;
+    }
+
+    std::vector<LoanRecord> takeLoans() { return batch_.exchange().takeLoans(); }
+
+private:
+    FedBatch batch_;
+    std::string pending_; // the start of a record not yet complete
+};
+
+// The batch lives until Python closes it: close() ends its threads without holding up the
+// interpreter's other threads.
+class BatchHolder {
+public:
+    BatchHolder(int threads, bool loans, bool withIds, long firstNumber) {
         try {
-            runner_.wait();
-        } catch (const std::exception&) {
+            batch_ = std::make_unique<Batch>(threads, loans, withIds, firstNumber);
+        } catch (const std::system_error& error) {
+            // Beyond the first, threads the system refuses are done without.
+            throw std::runtime_error(std::string("the system gives the batch no thread: ") +
+                                     error.what());
         }
     }
+    ~BatchHolder() { close(); }
+    BatchHolder(const BatchHolder&) = delete;
+    BatchHolder& operator=(const BatchHolder&) = delete;
 
-    int threads() const { return runner_.threads(); }
-
-    void startLines(std::vector<std::string> lines, long firstNumber) {
-        lines_ = std::move(lines);
-        answers_.clear();
-        startChunk(lines_.size(), firstNumber);
+    Batch& batch() {
+        if (!batch_) {
+            throw py::value_error("the batch is closed");
+        }
+        return *batch_;
     }
-
-    // Each answer is (amount, rate, term, month, year).
-    void startAnswers(const std::vector<std::array<std::string, 5>>& answers, long firstNumber) {
-        lines_.clear();
-        answers_.clear();
-        answers_.reserve(answers.size());
-        for (const std::array<std::string, 5>& loan : answers) {
-            answers_.push_back({loan[0], loan[1], loan[2], loan[3], loan[4], {}});
-        }
-        startChunk(answers_.size(), firstNumber);
-    }
-
-    py::list finish() {
-        {
-            const py::gil_scoped_release release;
-            runner_.wait();
-        }
-        py::list results(results_.size());
-        for (std::size_t i = 0; i < results_.size(); ++i) {
-            results[i] = resultObject(results_[i]);
-        }
-        results_.clear();
-        return results;
+    void close() {
+        const py::gil_scoped_release release;
+        batch_.reset();
     }
 
 private:
-    struct Result {
-        bool isLoan = false;
-        RecordBuffer json;
-        LoanRecord record;
-    };
-
-    static WriterSetting jsonSetting(bool withIds) {
-        WriterSetting setting;
-        setting.batch = true;
-        setting.withIds = withIds;
-        return setting;
-    }
-
-    void startChunk(std::size_t count, long firstNumber) {
-        results_ = std::vector<Result>(count);
-        runner_.start(count, [this, firstNumber](std::size_t item) {
-            compute(item, firstNumber + static_cast<long>(item));
-        });
-    }
-
-    void compute(std::size_t item, long number) {
-        std::optional<LoanOutcome> outcome =
-            lines_.empty() ? computeLoan(answers_[item], today_, number)
-                           : computeBatchLoan(lines_[item], withIds_, today_, number);
-        Result& result = results_[item];
-        result.isLoan = outcome.has_value();
-        if (!outcome) {
-            return;
-        }
-        if (asJson_) {
-            json_->writeLoan(*outcome, result.json);
-        } else {
-            result.record = makeLoanRecord(*outcome);
-        }
-    }
-
-    // None for a line that holds no loan.
-    py::object resultObject(const Result& result) const {
-        if (!result.isLoan) {
-            return py::none();
-        }
-        if (!asJson_) {
-            return recordTuple(result.record);
-        }
-        return py::str(result.json.text);
-    }
-
-    bool withIds_;
-    bool asJson_;
-    Text today_;
-    std::unique_ptr<ScheduleWriter> json_;
-    std::vector<std::string> lines_;
-    std::vector<LoanAnswers> answers_;
-    std::vector<Result> results_;
-    ChunkRunner runner_; // last: its threads end before the vectors they work on go
+    std::unique_ptr<Batch> batch_;
 };
 
 } // namespace
@@ -230,17 +308,55 @@ void bindFrames(py::module_& module);
 } // namespace amort
 
 PYBIND11_MODULE(_core, module) {
-    using amort::BatchRun;
+    using amort::BatchHolder;
+    using amort::LoanRecord;
+    using amort::RecordError;
+    using amort::RecordSummary;
     module.doc() = "The loan engine of the amort package.";
     module.attr("version") = amort::programVersion;
+    module.def("use_row_type", &amort::useRowType, py::arg("row"),
+               "The type the rows are made as: a named tuple of a row's fields.");
+
+    py::class_<RecordSummary>(module, "Summary")
+        .def_property_readonly("amount", [](const RecordSummary& s) { return s.texts[0]; })
+        .def_property_readonly("rate", [](const RecordSummary& s) { return s.texts[1]; })
+        .def_property_readonly("term", [](const RecordSummary& s) { return s.texts[2]; })
+        .def_property_readonly("payment", [](const RecordSummary& s) { return s.texts[3]; })
+        .def_property_readonly("amount_value", [](const RecordSummary& s) { return s.values[0]; })
+        .def_property_readonly("rate_value", [](const RecordSummary& s) { return s.values[1]; })
+        .def_property_readonly("term_value", [](const RecordSummary& s) { return s.values[2]; })
+        .def_property_readonly("payment_value", [](const RecordSummary& s) { return s.values[3]; });
+
+    py::class_<RecordError>(module, "LoanError")
+        .def_property_readonly("kind",
+                               [](const RecordError& e) { return amort::errorKindName(e.kind); })
+        .def_readonly("message", &RecordError::message)
+        .def_readonly("description", &RecordError::description)
+        .def_readonly("field", &RecordError::field)
+        .def_readonly("beeps", &RecordError::beeps)
+        .def_readonly("step", &RecordError::step)
+        .def_readonly("fields", &RecordError::fields);
+
+    py::class_<LoanRecord>(module, "LoanRecord")
+        .def_readonly("number", &LoanRecord::number)
+        .def_readonly("summary", &LoanRecord::summary)
+        .def_property_readonly("rows", &amort::rowObjects, "The rows, made as Row objects.")
+        .def_readonly("error", &LoanRecord::error);
+
     module.def("compute", &amort::computeOne, py::arg("amount"), py::arg("rate"), py::arg("term"),
-               py::arg("month"), py::arg("year"),
-               "One loan from its five answers: (number, summary, rows, error).");
-    py::class_<BatchRun>(module, "BatchRun")
-        .def(py::init<int, bool, bool>(), py::arg("threads"), py::arg("ids"), py::arg("json"))
-        .def_property_readonly("threads", &BatchRun::threads)
-        .def("start_lines", &BatchRun::startLines)
-        .def("start_answers", &BatchRun::startAnswers)
-        .def("finish", &BatchRun::finish);
+               py::arg("month"), py::arg("year"), "One loan from its five answers.");
+
+    py::class_<BatchHolder>(module, "Batch")
+        .def(py::init<int, bool, bool, long>(), py::arg("threads"), py::arg("loans"),
+             py::arg("ids"), py::arg("first_number"))
+        .def("wait", [](BatchHolder& b) { return b.batch().wait(); })
+        .def("feed_lines",
+             [](BatchHolder& b, const py::list& items) { return b.batch().feedLines(items); })
+        .def("feed_answers",
+             [](BatchHolder& b, const py::list& items) { return b.batch().feedAnswers(items); })
+        .def("end_input", [](BatchHolder& b) { b.batch().endInput(); })
+        .def("take_texts", [](BatchHolder& b) { return b.batch().takeTexts(); })
+        .def("take_loans", [](BatchHolder& b) { return b.batch().takeLoans(); })
+        .def("close", &BatchHolder::close);
     amort::bindFrames(module);
 }

@@ -62,12 +62,10 @@ struct Chunk {
 
 class OrderedBatch {
 public:
-    OrderedBatch(LineReader& reader, ByteSink& output, const BatchSetting& setting,
+    OrderedBatch(LineReader& reader, BatchOutlet& output, const BatchSetting& setting,
                  const LineWork& work)
         : reader_(reader), output_(output), setting_(setting), work_(work),
-          window_(std::max<std::size_t>(1, setting.chunksPerThread) *
-                  static_cast<std::size_t>(std::max(1, setting.threads))),
-          mostLines_(std::max<std::size_t>(1, setting.linesPerChunk)),
+          window_(chunkSlots(setting)), mostLines_(std::max<std::size_t>(1, setting.linesPerChunk)),
           linesWanted_(std::min(mostLines_, firstChunkLines)) {
         chunks_.reserve(window_);
         for (std::size_t i = 0; i < window_; ++i) {
@@ -79,9 +77,11 @@ public:
     void work() {
         try {
             while (Chunk* chunk = takeChunk()) {
+                const std::size_t slot = slotOf(chunk->sequence);
                 for (const LineSpan& line : chunk->lines) {
                     const BatchLine batchLine{
-                        std::string_view(chunk->bytes).substr(line.offset, line.length), line.info};
+                        std::string_view(chunk->bytes).substr(line.offset, line.length), line.info,
+                        slot};
                     chunk->failed = work_(batchLine, chunk->record) || chunk->failed;
                 }
                 finish(*chunk);
@@ -98,6 +98,7 @@ public:
         if (stopping_.load(std::memory_order_relaxed)) {
             throw BatchStopped{};
         }
+        output_.rowMade();
         if (chunk.record.text.size() < setting_.streamAbove) {
             return;
         }
@@ -138,7 +139,8 @@ private:
     // Lines of the first chunk, before anything is known of the records' length.
     static constexpr std::size_t firstChunkLines = 16;
 
-    Chunk& chunkOf(long sequence) { return *chunks_[static_cast<std::size_t>(sequence) % window_]; }
+    std::size_t slotOf(long sequence) const { return static_cast<std::size_t>(sequence) % window_; }
+    Chunk& chunkOf(long sequence) { return *chunks_[slotOf(sequence)]; }
 
     // The next chunk of lines, read in input order; null at the end or once stopped.
     Chunk* takeChunk() {
@@ -195,6 +197,7 @@ private:
             }
             lock.unlock();
             output_.write(chunk.record.text);
+            output_.chunkDone(slotOf(nextToWrite_));
             lock.lock();
             chunk.ready = false;
             anyFailed_ = anyFailed_ || chunk.failed;
@@ -215,7 +218,7 @@ private:
     }
 
     LineReader& reader_;
-    ByteSink& output_;
+    BatchOutlet& output_;
     const BatchSetting& setting_;
     const LineWork& work_;
     const std::size_t window_; // chunks in flight at most
@@ -241,11 +244,32 @@ void ChunkRecord::rowDone() {
     batch_.rowDone(chunk_);
 }
 
+// The command line's outlet: the records straight to its output.
+class SinkOutlet : public BatchOutlet {
+public:
+    explicit SinkOutlet(ByteSink& sink) : sink_(sink) {}
+    void write(std::string_view records) override { sink_.write(records); }
+
+private:
+    ByteSink& sink_;
+};
+
 } // namespace
+
+std::size_t chunkSlots(const BatchSetting& setting) {
+    return std::max<std::size_t>(1, setting.chunksPerThread) *
+           static_cast<std::size_t>(std::max(1, setting.threads));
+}
 
 BatchResult runOrdered(LineReader& lines, ByteSink& output, const BatchSetting& setting,
                        const LineWork& work) {
-    OrderedBatch batch(lines, output, setting, work);
+    SinkOutlet outlet(output);
+    return runOrdered(lines, outlet, setting, work);
+}
+
+BatchResult runOrdered(LineReader& lines, BatchOutlet& outlet, const BatchSetting& setting,
+                       const LineWork& work) {
+    OrderedBatch batch(lines, outlet, setting, work);
     BatchResult result;
     result.threadsStarted = 1;
     {

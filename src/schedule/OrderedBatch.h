@@ -10,10 +10,13 @@
 
 namespace amort {
 
-// One line of the input as the work gets it.
+// One line of the input as the work gets it. `slot` is the place of the line's chunk among the
+// chunks in flight (0 to chunkSlots() - 1): work that keeps results other than the record text
+// keeps them per slot, since one thread at a time works on a slot's chunk.
 struct BatchLine {
     std::string_view text;
     LineInfo info;
+    std::size_t slot = 0;
 };
 
 // Writes the record of one line to `out`; returns whether that line failed.
@@ -32,6 +35,28 @@ struct BatchSetting {
     std::size_t streamAbove = std::size_t{256} * 1024;
 };
 
+// How many chunks are in flight at most: the slots of BatchLine::slot.
+std::size_t chunkSlots(const BatchSetting& setting);
+
+// Where the records of a batch go, in input order, from one thread at a time. The command line
+// writes them to its output; the Python module hands them to the interpreter's thread.
+class BatchOutlet {
+public:
+    BatchOutlet() = default;
+    BatchOutlet(const BatchOutlet&) = delete;
+    BatchOutlet& operator=(const BatchOutlet&) = delete;
+    virtual ~BatchOutlet() = default;
+    // Record text of the chunk in turn: all of it once the chunk is complete, or, for a chunk
+    // whose records grow long, each piece as it is made. May throw to stop the batch.
+    virtual void write(std::string_view records) = 0;
+    // The chunk in `slot` is complete and its text written: the results the work kept for the
+    // slot go on now, before the slot is given to a later chunk. May throw to stop the batch.
+    virtual void chunkDone(std::size_t slot) { static_cast<void>(slot); }
+    // Called after every row of every thread: may throw to stop the batch at once, for a caller
+    // that no longer wants the records.
+    virtual void rowMade() {}
+};
+
 struct BatchResult {
     bool anyFailed = false; // a line's work said it failed
     int threadsStarted = 0; // with the calling thread; fewer than asked when the system refused
@@ -42,6 +67,9 @@ struct BatchResult {
 // in flight whatever the length of the input or of a record. A failure of the input or the
 // output, or an exception of the work, stops every thread at once and is thrown here.
 BatchResult runOrdered(LineReader& lines, ByteSink& output, const BatchSetting& setting,
+                       const LineWork& work);
+// The same with the records going to `outlet`.
+BatchResult runOrdered(LineReader& lines, BatchOutlet& outlet, const BatchSetting& setting,
                        const LineWork& work);
 
 } // namespace amort

@@ -1,4 +1,10 @@
 import itertools
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
 import threading
 import time
 
@@ -90,13 +96,13 @@ def test_other_python_threads_run_while_the_loans_are_computed():
 
     thread = threading.Thread(target=ticker)
     thread.start()
-    records = amort.batch(lines, jobs=1)
     computing.set()
-    first = next(records)  # computes all three; the interpreter's lock is free meanwhile
+    # The interpreter's lock is free while the loans are computed, record after record.
+    records = list(amort.batch(lines, jobs=1))
     computing.clear()
     done.set()
     thread.join()
-    assert len(first["rows"]) == 240000
+    assert [len(record["rows"]) for record in records] == [240000] * 3
     assert ticks >= 50
 
 
@@ -114,7 +120,103 @@ def test_an_abandoned_batch_ends_its_threads():
     assert threads_of_this_process() == before
 
 
-@pytest.mark.parametrize("jobs", [0, -1, 1.5, True])
+@pytest.mark.parametrize("jobs", [0, -1, 1.5, True, 1025])
 def test_jobs_must_be_a_count_of_threads(jobs):
     with pytest.raises(ValueError):
         next(amort.batch(["1000\t.1\t1\t1"], jobs=jobs))
+
+
+@pytest.mark.parametrize("start", [1, 2, 1000])
+def test_a_byte_order_mark_starts_the_input_whatever_its_first_number(start):
+    [record] = amort.batch(["\ufeff1000\t.1\t1\t1\t1990"], start=start)
+    assert record["loan"] == start and "error" not in record
+
+
+class _Fault(Exception):
+    pass
+
+
+def _raising(at):
+    def lines():
+        for number in itertools.count(1):
+            if number == at:
+                raise _Fault(f"the book ends at line {number}")
+            yield f"{1000 + number}\t.1\t1\t1\t1990"
+    return lines()
+
+
+def _with(at, item):
+    lines = [f"{1000 + number}\t.1\t1\t1\t1990" for number in range(1, 300)]
+    lines[at - 1] = item
+    return lines
+
+
+@pytest.mark.parametrize("jobs", [1, 2, 8])
+@pytest.mark.parametrize("lines, fault, text", [
+    (lambda: _raising(150), _Fault, "line 150"),
+    (lambda: _with(150, None), TypeError, "line 150 is NoneType, not str or bytes"),
+    (lambda: _with(150, 1000), TypeError, "line 150 is int, not str or bytes"),
+    (lambda: _with(150, "\ud800"), ValueError, "line 150 is not text that UTF-8 can hold"),
+], ids=["generator raises", "None", "int", "lone surrogate"])
+def test_a_fault_of_the_input_comes_after_the_records_before_it(jobs, lines, fault, text):
+    records = []
+    with pytest.raises(fault, match=text):
+        for record in amort.batch(lines(), jobs=jobs):
+            records.append(record)
+    assert [record["loan"] for record in records] == list(range(1, 150))
+
+
+def test_a_file_in_binary_is_read_as_the_program_reads_it(program, tmp_path):
+    path = tmp_path / "book.tsv"
+    path.write_bytes(b"\xef\xbb\xbfL\xe9on\t1000\t.1\t1\t1\t1990\r\n"
+                     b"M\xc3\xbcller\t2000\t.1\t1\tJAN\rCR\t3000\t.1\t1\t1\n")
+    done = subprocess.run([program, "--format", "json", "--id", "--batch", str(path)],
+                          stdout=subprocess.PIPE, check=True)
+    expected = [json.loads(line) for line in done.stdout.decode().splitlines()]
+    assert [record["id"] for record in expected] == ["L\u0398on", "M\u00fcller", "CR"]
+    with open(path, "rb") as binary:
+        assert list(amort.batch(binary, ids=True)) == expected
+    with open(path, encoding="utf-8", errors="surrogateescape", newline="") as text:
+        assert list(amort.batch(text, ids=True)) == expected
+
+
+# Starting threads fails beyond a process limit or an address-space limit: the batch still gives
+# every record, or says clearly that it could not start, and never hangs.
+_LIMITED_BATCH = """
+import amort
+lines = ["1000\\t.1\\t1\\t1\\t1990"] * 50
+print(len(list(amort.batch(lines, jobs={jobs}))))
+"""
+
+
+def _run_limited(limit, jobs, as_nobody, package):
+    command = ["bash", "-c", f"ulimit {limit} && exec /usr/bin/python3 -c '{_LIMITED_BATCH.format(jobs=jobs)}'"]
+    if as_nobody:
+        command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", *command]
+    return subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120,
+                          env={**os.environ, "PYTHONPATH": package}, check=False)
+
+
+@pytest.fixture(scope="module")
+def reachable_package():
+    """The built package copied where any user can read it: the suite may run from a home
+    folder that only its owner can enter."""
+    folder = tempfile.mkdtemp(prefix="amort-package-")
+    os.chmod(folder, 0o755)
+    shutil.copytree(os.path.dirname(amort.__file__), os.path.join(folder, "amort"),
+                    ignore=shutil.ignore_patterns("__pycache__"))
+    yield folder
+    shutil.rmtree(folder)
+
+
+@pytest.mark.parametrize("limit, jobs, as_nobody", [
+    ("-v 4000000", 1000, False),
+    ("-u 3", 8, True),
+], ids=["address space", "process count"])
+def test_a_batch_that_cannot_start_all_its_threads_still_ends(limit, jobs, as_nobody,
+                                                                 reachable_package):
+    if as_nobody and os.geteuid() != 0:
+        pytest.skip("the process limit is tested as nobody, which needs root")
+    done = _run_limited(limit, jobs, as_nobody, reachable_package)
+    assert done.returncode == 0, done.stderr.decode()
+    assert done.stdout.decode().split() == ["50"]

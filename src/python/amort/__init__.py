@@ -10,6 +10,7 @@ repr). Every figure comes both as shown (text) and as its exact value: the progr
 all exactly Python floats, so the float is the figure itself.
 """
 
+import itertools
 import json
 import os
 from typing import Iterable, Iterator, NamedTuple, Optional, Union
@@ -90,11 +91,17 @@ class Row(NamedTuple):
 
     def record(self) -> dict:
         """The row as amort-schedule's JSON shows it."""
-        return dict(zip(_ROW_KEYS, self[:7]))
+        return {key: getattr(self, key) for key in _ROW_KEYS}
 
 
 _ROW_KEYS = ("number", "month", "year", "interest", "principal", "balance", "total_interest")
 _FIGURES = ("number", "interest", "principal", "balance", "total_interest")
+_core.use_row_type(Row)
+
+
+def _row_values(row: Row) -> tuple:
+    """The exact values of a row's figures, in the order of _FIGURES."""
+    return tuple(getattr(row, name + "_value") for name in _FIGURES)
 
 
 class Loan(NamedTuple):
@@ -134,26 +141,26 @@ def _answer_text(answer: Answer, name: str) -> str:
 def _loan(summary, rows, number) -> Optional[Loan]:
     if summary is None:
         return None
-    texts, values = summary
-    return Loan(*texts, *values, rows, number)
+    return Loan(amount=summary.amount, rate=summary.rate, term=summary.term,
+                payment=summary.payment, amount_value=summary.amount_value,
+                rate_value=summary.rate_value, term_value=summary.term_value,
+                payment_value=summary.payment_value, rows=rows, number=number)
 
 
 def _raise_error(error, summary, rows, number):
-    kind, message, description, field, beeps, step, _fields = error
-    if kind in ("refused", "overflow", "too_long"):
-        raise Refused(field, message, description)
-    if kind == "invalid_month":
-        raise InvalidMonth(beeps, description)
-    raise FatalError(message, step if kind == "fatal" else None, description, rows,
-                     _loan(summary, rows, number))
+    if error.kind in ("refused", "overflow", "too_long"):
+        raise Refused(error.field, error.message, error.description)
+    if error.kind == "invalid_month":
+        raise InvalidMonth(error.beeps, error.description)
+    raise FatalError(error.message, error.step if error.kind == "fatal" else None,
+                     error.description, rows, _loan(summary, rows, number))
 
 
 def _from_record(record) -> Loan:
-    number, summary, rows, error = record
-    rows = tuple(Row._make(row) for row in rows)
-    if error is not None:
-        _raise_error(error, summary, rows, number)
-    return _loan(summary, rows, number)
+    rows = tuple(record.rows)
+    if record.error is not None:
+        _raise_error(record.error, record.summary, rows, record.number)
+    return _loan(record.summary, rows, record.number)
 
 
 def schedule(amount: Answer, rate: Answer, years: Answer, month: Answer,
@@ -169,46 +176,71 @@ def schedule(amount: Answer, rate: Answer, years: Answer, month: Answer,
     return _from_record(_core.compute(*answers))
 
 
+# The most threads a batch takes, as amort-schedule's -j.
+_MOST_JOBS = 1024
+
+
 def _jobs(jobs: Optional[int]) -> int:
     if jobs is None:
-        return os.cpu_count() or 1
-    if isinstance(jobs, bool) or not isinstance(jobs, int) or jobs < 1:
-        raise ValueError("jobs is a number of threads from 1 up")
+        return len(os.sched_getaffinity(0)) or 1
+    if isinstance(jobs, bool) or not isinstance(jobs, int) or not 1 <= jobs <= _MOST_JOBS:
+        raise ValueError(f"jobs is a number of threads from 1 to {_MOST_JOBS}")
     return jobs
 
 
-def _chunks(items: Iterable, size: int) -> Iterator[list]:
+# Items fed to the batch at a time: few enough that an endless input is read only a little ahead
+# of the records taken.
+_ITEMS_PER_FEED = 128
+
+
+def _item_fault(item, number: int) -> Exception:
+    """Why the batch did not take an item: not a line (str or bytes), or a str that UTF-8 cannot
+    hold (a lone surrogate)."""
+    if isinstance(item, str):
+        try:
+            item.encode("utf-8", "surrogateescape")
+        except UnicodeEncodeError as error:
+            fault = ValueError(f"line {number} is not text that UTF-8 can hold: {error}")
+            fault.__cause__ = error
+            return fault
+    if isinstance(item, tuple):
+        kinds = ", ".join(type(answer).__name__ for answer in item)
+        return TypeError(f"line {number} has answers of the types {kinds}, not str or bytes")
+    return TypeError(f"line {number} is {type(item).__name__}, not str or bytes")
+
+
+def _driven(run: "_core.Batch", items: Iterable, feed, take, start: int) -> Iterator:
+    """The results of the batch `run` for these items, in order, as take() gives them. The items
+    are fed as the batch's threads want them; a fault of the input (an exception of `items`, an
+    item that feed() does not take) is raised once the results of every item before it are given.
+    """
     source = iter(items)
-    while True:
-        chunk = []
-        for item in source:
-            chunk.append(item)
-            if len(chunk) == size:
+    fault = None
+    fed = 0
+    try:
+        while True:
+            turn = run.wait()
+            if turn == "take":
+                yield from take()
+            elif turn == "feed":
+                block = []
+                try:
+                    for item in itertools.islice(source, _ITEMS_PER_FEED):
+                        block.append(item)
+                except Exception as error:  # noqa: BLE001 - raised after the records before it
+                    fault = error
+                taken = feed(block)
+                if taken < len(block):
+                    fault = _item_fault(block[taken], start + fed + taken)
+                fed += taken
+                if fault is not None or not block:
+                    run.end_input()
+            else:
                 break
-        if not chunk:
-            return
-        yield chunk
-
-
-# Loans per thread and chunk: enough that every thread stays busy to the chunk's end, few
-# enough that memory stays small.
-_LOANS_PER_THREAD = 32
-
-
-def _run_chunks(run: "_core.BatchRun", chunks: Iterator[list], start, number: int = 1):
-    """Results of every chunk in order, the first numbered `number`; the threads compute one
-    chunk while the caller takes the results of the one before and the next chunk is read."""
-    pending = next(chunks, None)
-    if pending is not None:
-        start(pending, number)
-    while pending is not None:
-        number += len(pending)
-        following = next(chunks, None)
-        results = run.finish()
-        if following is not None:
-            start(following, number)
-        pending = following
-        yield from results
+    finally:
+        run.close()
+    if fault is not None:
+        raise fault
 
 
 def batch(lines: Iterable[Union[str, bytes]], jobs: Optional[int] = None, ids: bool = False,
@@ -216,19 +248,21 @@ def batch(lines: Iterable[Union[str, bytes]], jobs: Optional[int] = None, ids: b
     """The records of amort-schedule --batch --format json for these lines, as parsed JSON, in
     input order.
 
-    Each item is one line (str or bytes), read as amort-schedule reads a line of its file: the
-    five answers separated by tabs (four fields: the year is empty), a CR LF or LF at its end
-    dropped; with `ids`, the first field is the loan's id, given as "id". A blank line or one
-    starting with "#" gives no record but still counts: "loan" is the line's number, the first
-    line's being `start`. The loans are computed on `jobs` threads (default: all cores) outside
-    the interpreter's lock, the input read in chunks as the records are taken, so memory does not
-    grow with the input.
+    The items are read as amort-schedule reads its file when they are written one after the
+    other: each is one line (str, taken as UTF-8, or bytes), a line end added where it has none;
+    the five answers separated by tabs (four fields: the year is empty), a CR LF, LF or CR ends a
+    line, a byte order mark at the start is dropped; with `ids`, the first field is the loan's
+    id, given as "id". A blank line or one starting with "#" gives no record but still counts:
+    "loan" is the line's number, the first line's being `start`. The loans are computed on `jobs`
+    threads (default: every core this process may use) outside the interpreter's lock, the input
+    read as the records are taken, so memory does not grow with the input. A file is best opened
+    in binary ("rb"): its lines are then the program's, whatever bytes they hold. An exception of
+    the lines, or an item that is not str or bytes, is raised after the records of the lines
+    before it.
     """
-    run = _core.BatchRun(_jobs(jobs), ids, True)
-    chunks = _chunks(lines, run.threads * _LOANS_PER_THREAD)
-    for text in _run_chunks(run, chunks, run.start_lines, start):
-        if text is not None:
-            yield json.loads(text)
+    run = _core.Batch(_jobs(jobs), False, ids, start)
+    for text in _driven(run, lines, run.feed_lines, run.take_texts, start):
+        yield json.loads(text)
 
 
 def _answer_texts(loan: tuple) -> tuple:
@@ -238,13 +272,11 @@ def _answer_texts(loan: tuple) -> tuple:
             "" if year is None else _answer_text(year, "year"))
 
 
-def _records(answers: Iterable[tuple], jobs: Optional[int] = None,
-             start: int = 1) -> Iterator[tuple]:
+def _records(answers: Iterable[tuple], jobs: Optional[int] = None, start: int = 1) -> Iterator:
     """The engine's record of each (amount, rate, years, month, year), in order, computed on
-    threads as batch() computes its lines: (number, summary, rows, error)."""
-    run = _core.BatchRun(_jobs(jobs), False, False)
-    chunks = _chunks(map(_answer_texts, answers), run.threads * _LOANS_PER_THREAD)
-    return _run_chunks(run, chunks, run.start_answers, start)
+    threads as batch() computes its lines: number, summary, rows and error by name."""
+    run = _core.Batch(_jobs(jobs), True, False, start)
+    return _driven(run, map(_answer_texts, answers), run.feed_answers, run.take_loans, start)
 
 
 # The figure columns of a frame, with the decimals of their plain form.
@@ -278,7 +310,7 @@ def _frame(loans: Iterable[tuple], with_ids: bool):
     no_values = (float("nan"),) * len(_FIGURES)
     for number, loan_id, rows, error in loans:
         for row in rows:
-            add(loan_id, number, row[:7], row[7:], None)
+            add(loan_id, number, [getattr(row, key) for key in _ROW_KEYS], _row_values(row), None)
         if error is not None:
             add(loan_id, number, no_texts, no_values, error)
     dtypes = {name: "float64" for name in _FIGURES}

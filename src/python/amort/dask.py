@@ -120,8 +120,9 @@ def _schedule_answers(frame, first: int, jobs: int):
     answers = zip(_column(frame, "amount"), _column(frame, "rate"), _column(frame, "years"),
                   _column(frame, "month"), map(_no_year, _column(frame, "year")))
     records = amort._records(answers, jobs=jobs, start=first)
-    entries = ((number, loan_id, rows, None if error is None else error[2])
-               for loan_id, (number, _summary, rows, error) in zip(ids, records))
+    entries = ((record.number, loan_id, record.rows,
+                None if record.error is None else record.error.description)
+               for loan_id, record in zip(ids, records))
     return amort._frame(entries, True).set_index("id")
 
 

@@ -1,0 +1,72 @@
+#include "python/FedBatch.h"
+
+namespace amort {
+
+namespace {
+
+// The bounds of a batch that a caller takes record by record: a few chunks a thread in flight,
+// so that an endless input is read only a little ahead of the records taken.
+constexpr std::size_t chunksPerThread = 2;
+
+BatchLayout layoutOf(const FedBatch::Setting& setting) {
+    if (setting.records == FedBatch::Records::json) {
+        return tabLayout(setting.withIds);
+    }
+    std::string problem;
+    return csvLayout(fedAnswersHeader, problem);
+}
+
+std::unique_ptr<ScheduleWriter> jsonWriter(bool withIds) {
+    WriterSetting setting;
+    setting.batch = true;
+    setting.withIds = withIds;
+    return makeJsonWriter(setting);
+}
+
+} // namespace
+
+BatchSetting FedBatch::batchSetting(int threads) {
+    BatchSetting setting;
+    setting.threads = threads;
+    setting.chunksPerThread = chunksPerThread;
+    return setting;
+}
+
+FedBatch::FedBatch(const Setting& setting, Text todayText)
+    : batchSetting_(batchSetting(setting.threads)), setting_(setting),
+      todayText_(std::move(todayText)), layout_(layoutOf(setting)),
+      json_(jsonWriter(setting.withIds)),
+      exchange_(chunkSlots(batchSetting_), BatchExchange::Bounds{}, setting.firstNumber),
+      reader_(exchange_.source(),
+              setting.records == Records::json ? BatchSyntax::tabs : BatchSyntax::csv,
+              layout_.longestLine()),
+      runner_([this] { run(); }) {}
+
+FedBatch::~FedBatch() {
+    exchange_.cancel();
+}
+
+bool FedBatch::work(const BatchLine& line, RecordBuffer& out) {
+    LineInfo info = line.info;
+    info.number += setting_.firstNumber - 1;
+    LoanOutcome outcome = loanOfLine(line.text, info, layout_, todayText_);
+    if (setting_.records == Records::json) {
+        json_->writeLoan(outcome, out);
+    } else {
+        exchange_.slotLoans(line.slot).push_back(makeLoanRecord(outcome, out));
+    }
+    return outcome.error.has_value();
+}
+
+void FedBatch::run() {
+    std::exception_ptr failure;
+    try {
+        runOrdered(reader_, exchange_, batchSetting_,
+                   [this](const BatchLine& line, RecordBuffer& out) { return work(line, out); });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    exchange_.finish(failure);
+}
+
+} // namespace amort
