@@ -20,8 +20,7 @@ LoanTerms thirtyYearLoan() {
             .firstMonth = Real::exact(1),
             .monthPosition = Real::exact(1),
             .yearAnswer = "1986",
-            .firstYear = Real::exact(1986),
-            .printCopy = Real::exact(0)};
+            .firstYear = Real::exact(1986)};
 }
 
 void realSchedules(benchmark::State& state) {

@@ -16,21 +16,7 @@ struct LoanTerms {
     Real monthPosition; // 1, 4, ..., 34: where the month's letters stand in MONTH_NAMES
     Text yearAnswer;    // four characters
     Real firstYear;
-    Real printCopy; // 1 when the loan goes to the printer
 };
-
-// The per-loan working values, set back at the start of every loan entry.
-struct LoanWorkingValues {
-    Real pageNumber = Real::exact(1);
-    Text blankPad = "          ";
-    Real periodInterest;
-    Real periodPrincipal;
-};
-
-inline void resetLoanValues(LoanTerms& terms, LoanWorkingValues& working) {
-    terms.printCopy = Real::exact(0);
-    working = LoanWorkingValues{};
-}
 
 // The month names in calendar order; month k has its letters at position 3k - 2.
 inline const Text MONTH_NAMES = "JANFEBMARAPRMAYJUNJULAUGSEPOCTNOVDEC";

@@ -75,7 +75,6 @@ void enterLoanTerms(LoanEntryDesk& desk) {
     Console& console = desk.console;
     console.clearScreen();
     console.moveCursor(amountRow);
-    resetLoanValues(desk.terms, desk.working);
     desk.terms.amount = console.readNumberAnswer(amountPrompt);
     // The empty line above the rate hint is already in its colour.
     console.setColours(desk.colours.lightCyan);
@@ -99,18 +98,18 @@ void sendPrinterSetUp(PrinterChannel& printer) {
     });
 }
 
-void choosePrinter(LoanEntryDesk& desk) {
+bool choosePrinter(LoanEntryDesk& desk) {
     Console& console = desk.console;
     console.endLine();
     if (answeredYes(console.readTextAnswer(printerPrompt))) {
-        desk.terms.printCopy = Real::exact(1);
         sendPrinterSetUp(desk.printer);
-        return;
+        return true;
     }
     console.endLine();
+    return false;
 }
 
-void enterLoan(LoanEntryDesk& desk) {
+bool enterLoan(LoanEntryDesk& desk) {
     for (;;) {
         try {
             enterLoanTerms(desk);
@@ -119,7 +118,7 @@ void enterLoan(LoanEntryDesk& desk) {
         } catch (const LoanEntryRestart&) { // NOLINT(bugprone-empty-catch): the loop starts over
         }
     }
-    choosePrinter(desk);
+    return choosePrinter(desk);
 }
 
 } // namespace amort

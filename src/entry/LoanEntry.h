@@ -21,25 +21,25 @@ struct LoanEntryDesk {
     PrinterChannel& printer;
     const ColourScheme& colours;
     LoanTerms& terms;
-    LoanWorkingValues& working;
 };
 
 // A yes/no answer is yes only when it is exactly "Y" or "y".
 bool answeredYes(const Text& answer);
 
-// Clears the screen, sets back the working values and reads amount, rate and term.
+// Clears the screen and reads amount, rate and term.
 void enterLoanTerms(LoanEntryDesk& desk);
 // Reads the month (a number or an upper-case name) and the year of the first payment. An invalid
 // month sounds one beep (13 or more) or two (anything below 1 that is no month name) and throws
 // LoanEntryRestart.
 void enterFirstPaymentDate(LoanEntryDesk& desk);
-// Asks whether the loan goes to the printer; a yes sends the printer its set-up sequence.
-void choosePrinter(LoanEntryDesk& desk);
+// Asks whether the loan goes to the printer; a yes sends the printer its set-up sequence. Returns
+// whether it was yes: the loan's summary and schedule are then printed instead of shown.
+[[nodiscard]] bool choosePrinter(LoanEntryDesk& desk);
 // The set-up sequence on its own: ESC "O" and two line ends, at step 470.
 void sendPrinterSetUp(PrinterChannel& printer);
 
 // The whole loan entry: terms and first payment date, started over after every invalid month,
-// then the printer choice.
-void enterLoan(LoanEntryDesk& desk);
+// then the printer choice, whose answer it returns (true: the loan is printed).
+[[nodiscard]] bool enterLoan(LoanEntryDesk& desk);
 
 } // namespace amort

@@ -97,13 +97,9 @@ Figure wholeRowNumberFigure(std::uint32_t whole) {
 
 } // namespace
 
-Text rightAlign(const Text& text, int width, const Text& blankPad) {
-    return rightText(joinText(blankPad, text), width);
-}
-
 Text rightAlign(const Text& text, int width) {
-    static const LoanWorkingValues freshLoan;
-    return rightAlign(text, width, freshLoan.blankPad);
+    static const Text blankPad = repeatChar(blankPadLength, ' ');
+    return rightText(joinText(blankPad, text), width);
 }
 
 std::string_view Figure::trimmed() const {

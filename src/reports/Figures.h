@@ -14,10 +14,11 @@
 
 namespace amort {
 
-// blankPad and the text, in that order, cut to their last `width` characters: a short text ends
-// in the field's last column, a long one loses its leftmost characters.
-Text rightAlign(const Text& text, int width, const Text& blankPad);
-// The same with the ten blanks every loan starts with.
+// The blanks put in front of a right-aligned text: a field wider than this is not filled.
+inline constexpr int blankPadLength = 10;
+
+// blankPadLength blanks and the text, in that order, cut to their last `width` characters: a
+// short text ends in the field's last column, a long one loses its leftmost characters.
 Text rightAlign(const Text& text, int width);
 
 // The characters of one figure in place, as formatAmountInto and numberToTextInto write them:

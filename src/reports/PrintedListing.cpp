@@ -26,14 +26,14 @@ void endLines(PrinterChannel& printer, int count) {
 
 // The page test: after row n, floor(n / 54) equals the number of the page in progress exactly
 // when the row filled that page (rows 54, 108, ...).
-bool filledPage(const ScheduleRow& row, const LoanWorkingValues& working) {
-    return floorReal(row.paymentNumber / paymentsPerPage) == working.pageNumber;
+bool filledPage(const ScheduleRow& row, Real pageNumber) {
+    return floorReal(row.paymentNumber / paymentsPerPage) == pageNumber;
 }
 
 } // namespace
 
-void printScheduleHeadings(PrinterChannel& printer, const LoanWorkingValues& working) {
-    if (working.pageNumber >= Real::exact(2)) {
+void printScheduleHeadings(PrinterChannel& printer, Real pageNumber) {
+    if (pageNumber >= Real::exact(2)) {
         atStep(newPageLinesStep, [&] { endLines(printer, newPageEmptyLines); });
     }
     atStep(headingLineStep, [&] { writeHeadingLine(printer); });
@@ -42,13 +42,14 @@ void printScheduleHeadings(PrinterChannel& printer, const LoanWorkingValues& wor
 void printListing(PrinterChannel& printer, const LoanReport& loan) {
     printLoanSummary(printer, loan);
     Schedule schedule = startSchedule(loan.terms, loan.payment);
-    printScheduleHeadings(printer, loan.working);
+    Real pageNumber = Real::exact(1); // the page in progress
+    printScheduleHeadings(printer, pageNumber);
     while (const std::optional<ScheduleRow> row = schedule.nextRow()) {
         writePaymentRow(printer, *row, printedRowSteps);
-        if (filledPage(*row, loan.working)) {
-            loan.working.pageNumber = loan.working.pageNumber + Real::exact(1);
+        if (filledPage(*row, pageNumber)) {
+            pageNumber = pageNumber + Real::exact(1);
             atStep(formFeedStep, [&] { printer.writeText(charText(controlCodes::formFeed)); });
-            printScheduleHeadings(printer, loan.working);
+            printScheduleHeadings(printer, pageNumber);
         }
     }
     // The job is handed over within the closing step: a spooler that refuses it fails there.

@@ -14,7 +14,8 @@ void printListing(PrinterChannel& printer, const LoanReport& loan);
 // The printed listing followed by the end signal on the screen.
 void printSchedule(PrinterChannel& printer, Console& console, const ColourScheme& colours,
                    const LoanReport& loan);
-// The heading line, after five empty lines on every page but the first.
-void printScheduleHeadings(PrinterChannel& printer, const LoanWorkingValues& working);
+// The heading line of page `pageNumber` (1 for the first), after five empty lines on every page
+// but the first.
+void printScheduleHeadings(PrinterChannel& printer, Real pageNumber);
 
 } // namespace amort

@@ -28,25 +28,24 @@ constexpr int endToneCount = 3;
 
 constexpr Real rowsPerPage = Real::exact(12);
 
-// The rows shown on the current page and their sums; plain additions of the rows' cents.
-void countInPeriod(Real& periodCount, LoanWorkingValues& working, const ScheduleRow& row) {
+void countInPeriod(ListingPeriod& period, const ScheduleRow& row) {
     atStep(periodTotalsStep, [&] {
-        periodCount = periodCount + Real::exact(1);
-        working.periodInterest = row.interest + working.periodInterest;
-        working.periodPrincipal = row.principal + working.periodPrincipal;
+        period.rows = period.rows + Real::exact(1);
+        period.interest = row.interest + period.interest;
+        period.principal = row.principal + period.principal;
     });
 }
 
-void closePeriod(Console& console, const ColourScheme& colours, const LoanWorkingValues& working) {
+void closePeriod(Console& console, const ColourScheme& colours, const ListingPeriod& period) {
     showRule(console, colours);
-    showPeriodTotals(console, working);
+    showPeriodTotals(console, period);
 }
 
 } // namespace
 
 ListingEnd showSchedule(Console& console, const ColourScheme& colours, const LoanReport& loan) {
     showLoanSummary(console, colours, loan);
-    Real periodCount = Real::exact(0);
+    ListingPeriod period;
     Schedule schedule = startSchedule(loan.terms, loan.payment);
     showScheduleHeadings(console, colours);
     while (const std::optional<ScheduleRow> row = schedule.nextRow()) {
@@ -54,15 +53,13 @@ ListingEnd showSchedule(Console& console, const ColourScheme& colours, const Loa
             console.setColours(colours.lightCyan);
         }
         writePaymentRow(console, *row, screenRowSteps);
-        countInPeriod(periodCount, loan.working, *row);
+        countInPeriod(period, *row);
         if (row->isLast) {
             // The sums stay: nothing is listed after the last row.
-            closePeriod(console, colours, loan.working);
-        } else if (periodCount >= rowsPerPage) {
-            periodCount = Real::exact(0);
-            closePeriod(console, colours, loan.working);
-            loan.working.periodInterest = Real::exact(0);
-            loan.working.periodPrincipal = Real::exact(0);
+            closePeriod(console, colours, period);
+        } else if (period.rows >= rowsPerPage) {
+            closePeriod(console, colours, period);
+            period = ListingPeriod{};
             if (isEscapeKey(waitForKey(console, colours))) {
                 return ListingEnd::abandoned;
             }
@@ -89,18 +86,18 @@ void showRule(Console& console, const ColourScheme& colours) {
     console.setColours(colours.green);
 }
 
-void showPeriodTotals(Console& console, const LoanWorkingValues& working) {
+void showPeriodTotals(Console& console, const ListingPeriod& period) {
     console.writeText(periodLabel);
     console.tabTo(periodInterestColumn);
-    console.writeText(formatAmount(working.periodInterest), Fit::none);
+    console.writeText(formatAmount(period.interest), Fit::none);
     console.tabTo(periodPrincipalColumn);
-    console.writeText(formatAmount(working.periodPrincipal), Fit::none);
+    console.writeText(formatAmount(period.principal), Fit::none);
     console.endLine();
 }
 
 Text waitForKey(Console& console, const ColourScheme& colours) {
     for (;;) {
-        // The prompt is set up and written again on every empty poll, as the original does.
+        // The prompt is set up and written again on every empty poll.
         console.setColours(colours.yellow);
         console.moveCursor(keyPromptRow, keyPromptColumn);
         console.writeText(keyPrompt);

@@ -8,12 +8,10 @@
 
 namespace amort {
 
-// What the reports show of the current loan: its terms, its payment and the per-loan working
-// values (the period totals and the printed page number, which the listings keep).
+// What the reports show of the current loan: its terms and its payment.
 struct LoanReport {
     const LoanTerms& terms;
     const Payment& payment;
-    LoanWorkingValues& working;
 };
 
 // Clears the screen and writes the two summary lines in red on rows 1 and 2; the cursor is left

@@ -20,11 +20,11 @@ constexpr int endBorder = 0;
 
 // One loan from its entry to the end of its listing.
 ListingEnd runLoan(RunState& run) {
-    LoanEntryDesk desk{run.console, run.printer, run.colours, run.terms, run.working};
-    enterLoan(desk);
+    LoanEntryDesk desk{run.console, run.printer, run.colours, run.terms};
+    const bool printCopy = enterLoan(desk);
     run.payment = computePayment(run.terms);
-    const LoanReport loan{run.terms, run.payment, run.working};
-    if (run.terms.printCopy == Real::exact(1)) {
+    const LoanReport loan{run.terms, run.payment};
+    if (printCopy) {
         printSchedule(run.printer, run.console, run.colours, loan);
         return ListingEnd::completed;
     }

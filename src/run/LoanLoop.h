@@ -15,7 +15,6 @@ struct RunState {
     PrinterChannel& printer;
     ColourScheme colours;
     LoanTerms terms;
-    LoanWorkingValues working;
     Payment payment;
 };
 

@@ -13,7 +13,7 @@ namespace amort {
 namespace {
 
 [[noreturn]] void runFromStart(Console& console, PrinterChannel& printer) {
-    RunState run{console, printer, startUp(console), {}, {}, {}};
+    RunState run{console, printer, startUp(console), {}, {}};
     showTitleScreen(console, run.colours);
     runLoans(run);
 }

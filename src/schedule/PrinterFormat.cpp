@@ -55,8 +55,7 @@ public:
             // An endless schedule would print for ever: only its set-up is given.
             const bool endless = loan.error && loan.error->kind == LoanError::Kind::endless;
             if (loan.payment && !endless) {
-                LoanWorkingValues working;
-                printListing(printer, {loan.terms, *loan.payment, working});
+                printListing(printer, {loan.terms, *loan.payment});
             }
         } catch (const FatalError& fatal) {
             // The printed listing makes its own rows: a fault among them is the loan's error,

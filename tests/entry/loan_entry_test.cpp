@@ -24,8 +24,7 @@ protected:
     MemoryPrinterPort port;
     PrinterChannel printer{&port};
     LoanTerms terms;
-    LoanWorkingValues working;
-    LoanEntryDesk desk{console, printer, testColours, terms, working};
+    LoanEntryDesk desk{console, printer, testColours, terms};
 
     void SetUp() override {
         terminal.setToday({2024, 5, 17});
@@ -84,7 +83,7 @@ TEST_F(LoanEntryTest, ACompleteEntryFillsTheScreenRowByRow) {
     answer("1");
     answer("");
     answer("N");
-    enterLoan(desk);
+    EXPECT_FALSE(enterLoan(desk));
 
     for (const ScreenRow& expected : entryScreen) {
         EXPECT_EQ(trimmed(screen(), expected.row), expected.text) << "row " << expected.row;
@@ -124,20 +123,6 @@ TEST_F(LoanEntryTest, ARefusedAnswerMovesTheLaterRowsDownByTwo) {
     EXPECT_EQ(trimmed(screen(), 6), "enter 10% as .10    9 1/2% as .095 etc.");
     EXPECT_EQ(trimmed(screen(), 9), "ENTER TERM IN YEARS -> 1");
     EXPECT_EQ(terms.amount, Real::exact(1000));
-}
-
-TEST_F(LoanEntryTest, EveryEntrySetsBackTheWorkingValues) {
-    terms.printCopy = Real::exact(1);
-    working.pageNumber = Real::exact(7);
-    working.periodInterest = Real::exact(5);
-    working.periodPrincipal = Real::exact(6);
-    answerTerms();
-    enterLoanTerms(desk);
-    EXPECT_EQ(terms.printCopy, Real::exact(0));
-    EXPECT_EQ(working.pageNumber, Real::exact(1));
-    EXPECT_EQ(working.periodInterest, Real::exact(0));
-    EXPECT_EQ(working.periodPrincipal, Real::exact(0));
-    EXPECT_EQ(working.blankPad, Text("          "));
 }
 
 struct MonthCase {
@@ -191,7 +176,7 @@ TEST_P(InvalidMonth, BeepsAndStartsTheEntryAgainOnAClearedScreen) {
     answer("3");
     answer("");
     answer("N");
-    enterLoan(desk);
+    EXPECT_FALSE(enterLoan(desk));
 
     EXPECT_EQ(beeps(), GetParam().beeps);
     // The screen as the second entry's first key came: cleared, the first prompt on row 2.
@@ -278,8 +263,7 @@ TEST_P(PrinterAnswer, OnlyYesPreparesThePrinter) {
     answer("1");
     answer("");
     answer(GetParam().answer);
-    enterLoan(desk);
-    EXPECT_EQ(terms.printCopy, Real::exact(GetParam().printCopy ? 1 : 0));
+    EXPECT_EQ(enterLoan(desk), GetParam().printCopy);
     EXPECT_EQ(port.bytes(), GetParam().printCopy ? std::string("\x1bO\r\n\r\n") : std::string());
     EXPECT_EQ(screen().cursor(), (ScreenPosition{GetParam().cursorRow, 1}));
 }
@@ -292,10 +276,10 @@ INSTANTIATE_TEST_SUITE_P(Answers, PrinterAnswer,
 
 TEST_F(LoanEntryTest, APrinterThatIsNotThereFailsAtTheSetUpStep) {
     PrinterChannel noPrinter(nullptr);
-    LoanEntryDesk noPrinterDesk{console, noPrinter, testColours, terms, working};
+    LoanEntryDesk noPrinterDesk{console, noPrinter, testColours, terms};
     answer("Y");
-    test::expectFatalError([&] { choosePrinter(noPrinterDesk); }, FaultKind::deviceUnavailable,
-                           470);
+    test::expectFatalError([&] { (void)choosePrinter(noPrinterDesk); },
+                           FaultKind::deviceUnavailable, 470);
 }
 
 } // namespace

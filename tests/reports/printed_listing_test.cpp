@@ -117,6 +117,17 @@ INSTANTIATE_TEST_SUITE_P(Terms, PrintedPaging,
                              return std::to_string(paging.param.payments) + "payments";
                          });
 
+// Page numbers count from 1 in every listing: the second loan's first page has the summary and
+// no empty lines before its headings, and its page breaks come after the same rows.
+TEST(PrintedListing, TheNextListingStartsAtPageOne) {
+    PrintedLoan loan(5);
+    loan.print();
+    loan.print();
+    ASSERT_EQ(loan.port.jobs().size(), 2U);
+    EXPECT_EQ(loan.port.jobs()[1], loan.port.jobs()[0]);
+    EXPECT_EQ(split(loan.port.jobs()[1], "\f").size(), 2U);
+}
+
 TEST(PrintedListing, PrintsTheRowsAsTheScreenShowsThem) {
     PrintedLoan loan(30);
     loan.print();

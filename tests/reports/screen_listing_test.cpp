@@ -87,6 +87,15 @@ TEST_F(ScreenListingTest, TwelvePaymentsMakeOnePageWithoutAPause) {
     EXPECT_EQ(endTones(), 3);
 }
 
+// The sums of the last period stay after the last row; the next listing has its own.
+TEST_F(ScreenListingTest, TheNextListingTotalsItsOwnRowsOnly) {
+    SampleLoan first(1000, 0.12, 1);
+    ASSERT_EQ(list(first), ListingEnd::completed);
+    SampleLoan second(1000, 0.12, 1);
+    EXPECT_EQ(list(second), ListingEnd::completed);
+    expectRuleAndTotals(screen(), 18, "    66.19", "  1000.00");
+}
+
 TEST_F(ScreenListingTest, TheEndSignalIsThreeOneTickTonesOneAfterTheOther) {
     SampleLoan sample(1000, 0.12, 1);
     list(sample);

@@ -76,13 +76,12 @@ inline constexpr ColourScheme testColours{1, 2, 4, 5, 7, 11, 14};
 struct SampleLoan {
     LoanTerms terms;
     Payment payment;
-    LoanWorkingValues working;
 
     SampleLoan(double amount, double annualRate, double termYears) {
         terms = test::loanOf(amount, annualRate, termYears);
         payment = computePayment(terms);
     }
-    LoanReport report() { return {terms, payment, working}; }
+    LoanReport report() { return {terms, payment}; }
 };
 
 // A console over a snapshot terminal, white on blue as the loan entry leaves it.
