@@ -35,12 +35,32 @@ std::size_t closeGaps(RowColumns& rows, const std::vector<std::size_t>& starts,
 } // namespace
 
 FrameBatch::FrameBatch(int threads, const FrameSetting& setting, Text today)
-    : setting_(setting), today_(std::move(today)), runner_(threads) {}
+    : setting_(setting), today_(std::move(today)) {
+    if (threads > 0) {
+        runner_.emplace(threads);
+    }
+}
+
+void FrameBatch::startItems(std::size_t count, ChunkRunner::Work work) {
+    if (runner_) {
+        runner_->start(count, std::move(work));
+        return;
+    }
+    for (std::size_t item = 0; item < count; ++item) {
+        work(item);
+    }
+}
+
+void FrameBatch::waitForItems() {
+    if (runner_) {
+        runner_->wait();
+    }
+}
 
 template <class Compute> void FrameBatch::startLoans(std::size_t count, Compute compute) {
     arriving_.assign(count, std::nullopt);
     computing_ = true;
-    runner_.start(count, [this, compute](std::size_t item) { arriving_[item] = compute(item); });
+    startItems(count, [this, compute](std::size_t item) { arriving_[item] = compute(item); });
 }
 
 void FrameBatch::settle() {
@@ -48,7 +68,7 @@ void FrameBatch::settle() {
         return;
     }
     computing_ = false;
-    runner_.wait();
+    waitForItems();
     for (std::optional<LoanOutcome>& loan : arriving_) {
         if (loan) {
             pendingRows_ += mostRowsOf(*loan);
@@ -135,7 +155,7 @@ Frame FrameBatch::nextFrame(std::size_t maxRows) {
     const std::vector<std::int32_t> ids = idCodes(loans, frame.loans.idTexts);
     std::vector<std::size_t> counts(loans);
     std::vector<ShownTexts> shown(setting_.shown ? loans : 0);
-    runner_.start(loans, [&](std::size_t loan) {
+    startItems(loans, [&](std::size_t loan) {
         LoanOutcome& outcome = pending_[loan];
         counts[loan] = writeRows(outcome, starts[loan], ids[loan], frame.rows,
                                  setting_.shown ? &shown[loan] : nullptr);
@@ -144,7 +164,7 @@ Frame FrameBatch::nextFrame(std::size_t maxRows) {
             frame.loans.id[loan] = ids[loan];
         }
     });
-    runner_.wait();
+    waitForItems();
     std::vector<std::size_t> firsts(loans);
     frame.rows.forEachColumn([kept = closeGaps(frame.rows, starts, counts, firsts)](auto& column) {
         column.shrink(kept);

@@ -31,9 +31,11 @@ struct Frame {
 // fill them side by side, with no copy afterwards. Nothing here touches the interpreter.
 class FrameBatch {
 public:
+    // With no threads, everything is done on the calling thread, at once: for one loan, where
+    // starting a thread would cost more than the loan.
     FrameBatch(int threads, const FrameSetting& setting, Text today);
 
-    int threads() const { return runner_.threads(); }
+    int threads() const { return runner_ ? runner_->threads() : 0; }
     // Starts the loans of these batch lines, the first being line `firstNumber`, and returns
     // while the threads compute them, so that the caller reads the next lines meanwhile; a line
     // that holds no loan (blank, a comment) gives none but still counts.
@@ -51,6 +53,9 @@ public:
 
 private:
     template <class Compute> void startLoans(std::size_t count, Compute compute);
+    // Starts work(0) .. work(count - 1) on the threads, or does them all with none.
+    void startItems(std::size_t count, ChunkRunner::Work work);
+    void waitForItems();
     // Waits for the loans the threads are computing and puts them in line.
     void settle();
     std::size_t loansWithin(std::size_t maxRows) const;
@@ -65,7 +70,7 @@ private:
     std::vector<LoanAnswers> answers_;
     std::vector<std::optional<LoanOutcome>> arriving_;
     bool computing_ = false;
-    ChunkRunner runner_; // last: its threads end before the vectors they work on go
+    std::optional<ChunkRunner> runner_; // last: its threads end before the vectors they use go
 };
 
 } // namespace amort

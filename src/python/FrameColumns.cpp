@@ -1,6 +1,7 @@
 #include "python/FrameColumns.h"
 
 #include "reports/Figures.h"
+#include "schedule/LoanErrorText.h"
 #include "schedule/ShownText.h"
 
 #include <algorithm>
@@ -177,7 +178,8 @@ void ShownTexts::append(const ShownTexts& other, std::size_t first) {
 
 LoanColumns::LoanColumns(std::size_t loans, bool withIds)
     : loan(loans), amount(loans), rate(loans), term(loans), payment(loans), error(loans),
-      field(loans), beeps(loans), step(loans), fields(loans), id(withIds ? loans : 0) {}
+      field(loans), beeps(loans), step(loans), fields(loans), id(withIds ? loans : 0),
+      descriptions(loans) {}
 
 RowColumns::RowColumns(std::size_t rows, bool withIds)
     : loan(rows), number(rows), month(rows), year(rows), interest(rows), principal(rows),
@@ -221,6 +223,7 @@ void writeLoanEntry(const LoanOutcome& outcome, std::size_t index, LoanColumns& 
         return;
     }
     const LoanError& error = *outcome.error;
+    loans.descriptions[index] = describeError(error);
     loans.error[index] = codeIn<std::int8_t>(frameErrorTexts(), errorText(error));
     switch (error.kind) {
     case LoanError::Kind::invalidMonth:

@@ -98,6 +98,8 @@ struct LoanColumns {
     // them, in the order they first come.
     FrameColumn<std::int32_t> id;
     std::vector<std::string> idTexts;
+    // The one-line report of each loan's error ("rate: ?Redo from start"); empty where none.
+    std::vector<std::string> descriptions;
 
     explicit LoanColumns(std::size_t loans = 0, bool withIds = false);
 };

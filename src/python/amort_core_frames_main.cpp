@@ -62,6 +62,13 @@ py::dict loanArrays(LoanColumns& loans, bool withIds) {
     arrays["beeps"] = adopt(loans.beeps);
     arrays["step"] = adopt(loans.step);
     arrays["fields"] = adopt(loans.fields);
+    SparseTexts described;
+    for (std::size_t loan = 0; loan < loans.descriptions.size(); ++loan) {
+        if (!loans.descriptions[loan].empty()) {
+            described.emplace_back(loan, std::move(loans.descriptions[loan]));
+        }
+    }
+    arrays["descriptions"] = sparse(described);
     return arrays;
 }
 

@@ -1,6 +1,7 @@
 import csv
 import io
 import json
+import os
 import subprocess
 
 import pandas
@@ -110,6 +111,22 @@ def test_partitions_written_to_files(client, tmp_path):
                                          dtype={"year": str, "month": str}) for name in files)
     pandas.testing.assert_series_equal(back["balance"].reset_index(drop=True),
                                        frame.compute()["balance"].reset_index(drop=True))
+
+
+def test_the_frames_of_a_book_written_to_files_one_pair_a_partition(client, tmp_path):
+    lines = ["=SUM(A1)\t1000\t.1\t1\t1\t2020", "plain\t1000\tx\t1\t1",
+             "-2\t2000\t.1\t2\tMAR\t1999"]
+    frames = amort.dask.schedule_frames(dask.bag.from_sequence(lines, npartitions=2))
+    names = amort.dask.write_partitions(frames, str(tmp_path))
+    assert [os.path.relpath(name, tmp_path) for name in names] == [
+        "loans/part-0.csv", "loans/part-1.csv", "rows/part-0.csv", "rows/part-1.csv"]
+    loans = pandas.concat(pandas.read_csv(name) for name in names[:2])
+    rows = pandas.concat(pandas.read_csv(name, float_precision="round_trip") for name in names[2:])
+    assert list(loans["id"]) == ["'=SUM(A1)", "plain", "'-2"]
+    assert list(loans["error"].fillna("")) == ["", "?Redo from start", ""]
+    expected_loans, expected_rows = amort.frames(lines, ids=True)
+    assert list(rows["balance"]) == list(expected_rows["balance"])
+    assert list(rows["month"]) == list(expected_rows["month"])
 
 
 def test_typed_texts_that_would_be_formulas_are_guarded_in_csv(client, tmp_path):

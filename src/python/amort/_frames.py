@@ -170,3 +170,71 @@ def frames(lines: Iterable[Line], jobs: Optional[int] = None, ids: bool = False,
     for _ in _fed(run, lines, _count(start, "start", 0)):
         pass
     return _frames_of(run.next_frame(sys.maxsize), ids, shown)
+
+
+# The listing's layout of rows (Loan.to_pandas, amort.dask.schedule_frame): the CSV columns, the
+# month and year as their texts, the figures as float64 with their "%" forms beside them, and a
+# failed loan's report in an "error" row after its rows.
+_MONTH_TEXTS = numpy.array(["JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT",
+                            "NOV", "DEC"], dtype=object)
+_LISTED_FIGURES = ("number", *_FIGURES)
+
+
+def _year_texts(values_and_missing, year_shown, length: int):
+    values, missing = values_and_missing
+    distinct, where = numpy.unique(values, return_inverse=True)
+    texts = numpy.array([str(year) for year in distinct.tolist()], dtype=object)[where]
+    texts[missing] = None
+    rows, shown = year_shown
+    if len(rows):
+        texts[rows] = shown
+    return texts
+
+
+def _listed_columns(rows: dict) -> dict:
+    length = len(rows["loan"])
+    columns = {"loan": rows["loan"], "number": rows["number"].astype(numpy.float64),
+               "month": _MONTH_TEXTS[rows["month"].astype(numpy.intp) - 1],
+               "year": _year_texts(rows["year"], rows["year_shown"], length)}
+    for name in _FIGURES:
+        columns[name] = rows[name]
+    for name in _LISTED_FIGURES:
+        columns[name + "_shown"] = _shown(rows[name + "_shown"], length)
+    columns["error"] = numpy.empty(length, dtype=object)
+    return columns
+
+
+def _with_error_rows(columns: dict, loans: dict) -> dict:
+    """The columns with a row for each failed loan's report, after the loan's rows."""
+    failed, reports = loans["descriptions"]
+    if not len(failed):
+        return columns
+    numbers = loans["loan"][failed]
+    places = numpy.searchsorted(columns["loan"], numbers, side="right")
+    fillers = {"loan": numbers, "error": numpy.array(reports, dtype=object)}
+    inserted = {}
+    for name, column in columns.items():
+        filler = fillers.get(name)
+        if filler is None:
+            filler = numpy.full(len(failed), numpy.nan if column.dtype.kind == "f" else None,
+                                dtype=column.dtype)
+        inserted[name] = numpy.insert(column, places, filler)
+    return inserted
+
+
+def _listing(arrays: dict, loan_ids=None):
+    """The rows of a frame of FrameRun (with shown texts) in the listing's layout; with
+    `loan_ids` (one a loan, in order), an "id" column first."""
+    columns = _with_error_rows(_listed_columns(arrays["rows"]), arrays["loans"])
+    if loan_ids is not None:
+        place = numpy.searchsorted(arrays["loans"]["loan"], columns["loan"])
+        columns = {"id": numpy.asarray(loan_ids, dtype=object)[place], **columns}
+    return _frame(columns)
+
+
+def _listing_of_answers(answers: list, start: int, jobs: int, loan_ids=None):
+    """The listing of loans given by their answers (amount, rate, years, month, year: texts),
+    numbered from `start`, on `jobs` threads (0: on this one)."""
+    run = _core.FrameRun(jobs, False, True)
+    run.add_answers([(*loan, "") for loan in answers], start)
+    return _listing(run.next_frame(sys.maxsize), loan_ids)

@@ -21,6 +21,7 @@ import os
 from functools import partial
 from typing import Optional, Union
 
+import dask
 import dask.bag
 import dask.dataframe
 from dask import delayed
@@ -100,7 +101,7 @@ def schedule_frames(path_or_bag: Union[str, list, dask.bag.Bag], ids: bool = Tru
 
 def frame_meta():
     """The empty frame of schedule_frame's columns and types, indexed by loan id."""
-    return amort._frame([], True).set_index("id")
+    return amort._frames._listing_of_answers([], 1, 0, []).set_index("id")
 
 
 def _column(frame, name: str, default=None):
@@ -119,11 +120,8 @@ def _schedule_answers(frame, first: int, jobs: int):
     ids = _column(frame, "id") if "id" in frame.columns else frame.index.tolist()
     answers = zip(_column(frame, "amount"), _column(frame, "rate"), _column(frame, "years"),
                   _column(frame, "month"), map(_no_year, _column(frame, "year")))
-    records = amort._records(answers, jobs=jobs, start=first)
-    entries = ((record.number, loan_id, record.rows,
-                None if record.error is None else record.error.description)
-               for loan_id, record in zip(ids, records))
-    return amort._frame(entries, True).set_index("id")
+    texts = [amort._answer_texts(loan) for loan in answers]
+    return amort._frames._listing_of_answers(texts, first, jobs, ids).set_index("id")
 
 
 def schedule_frame(answers: dask.dataframe.DataFrame, jobs: int = 1) -> dask.dataframe.DataFrame:
@@ -157,27 +155,55 @@ def _guarded(text):
     return "'" + text if isinstance(text, str) and text.startswith(_FORMULA_STARTS) else text
 
 
-def _guard_typed_texts(rows):
-    rows = rows.copy()
-    rows.index = rows.index.map(_guarded)
-    for name in ("month", "year"):
-        rows[name] = rows[name].map(_guarded)
-    return rows
+def _guard_typed_texts(frame):
+    """The typed texts of a partition guarded: an index of ids, and the id, month and year
+    columns where they hold texts (the frames' month and year are numbers)."""
+    frame = frame.copy()
+    if frame.index.dtype == object:
+        frame.index = frame.index.map(_guarded)
+    for name in ("id", "month", "year"):
+        if name in frame.columns and frame[name].dtype in (object, "category"):
+            frame[name] = frame[name].astype(object).map(_guarded)
+    return frame
+
+
+def _guarded_meta(meta):
+    return meta.astype({"id": object}) if "id" in meta.columns else meta
 
 
 def write_partitions(result, directory: str) -> list:
-    """Writes each partition of schedule_bag's or schedule_frame's result to a file of its own in
-    `directory` and returns their names: records as JSON Lines (part-N.jsonl), rows as Parquet
-    (part-N.parquet) when an engine is installed, else as CSV (part-N.csv), where the typed texts
-    (id, month, year) that a spreadsheet would run as a formula get a leading apostrophe."""
+    """Writes each partition of schedule_bag's, schedule_frame's or schedule_frames' result to a
+    file of its own in `directory` and returns their names: records as JSON Lines
+    (part-N.jsonl), rows as Parquet (part-N.parquet) when an engine is installed, else as CSV
+    (part-N.csv), where the typed texts (id, month, year) that a spreadsheet would run as a
+    formula get a leading apostrophe. The pair (loans, rows) of schedule_frames goes to the
+    folders loans/ and rows/ of `directory`, computed once for both."""
+    if isinstance(result, tuple):
+        loans, rows = result
+        return _write_frames([(loans, os.path.join(directory, "loans")),
+                              (rows, os.path.join(directory, "rows"))])
     os.makedirs(directory, exist_ok=True)
     if isinstance(result, dask.bag.Bag):
         lines = result.map(json.dumps, ensure_ascii=False, separators=(",", ":"))
         return lines.to_textfiles(os.path.join(directory, "part-*.jsonl"))
+    return _write_frames([(result, directory)])
+
+
+def _write_frames(frames_and_folders: list) -> list:
+    """Writes several Dask DataFrames of the same partitions in one computation."""
     engine = _parquet_engine()
-    if engine is not None:
-        result.to_parquet(directory, engine=engine, name_function=lambda n: f"part-{n}.parquet")
-        return sorted(os.path.join(directory, name) for name in os.listdir(directory)
-                      if name.endswith(".parquet"))
-    guarded = result.map_partitions(_guard_typed_texts, meta=result._meta)
-    return guarded.to_csv(os.path.join(directory, "part-*.csv"))
+    writes = []
+    for frame, folder in frames_and_folders:
+        os.makedirs(folder, exist_ok=True)
+        if engine is not None:
+            writes.append(frame.to_parquet(folder, engine=engine, compute=False,
+                                           name_function=lambda n: f"part-{n}.parquet"))
+        else:
+            guarded = frame.map_partitions(_guard_typed_texts, meta=_guarded_meta(frame._meta))
+            # Seventeen digits read back as the same float64: pandas' default loses the last bit.
+            writes.append(guarded.to_csv(os.path.join(folder, "part-*.csv"), compute=False,
+                                         float_format="%.17g"))
+    dask.compute(*writes)
+    suffix = ".parquet" if engine is not None else ".csv"
+    return [os.path.join(folder, f"part-{number}{suffix}") for frame, folder in frames_and_folders
+            for number in range(frame.npartitions)]
