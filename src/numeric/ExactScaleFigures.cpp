@@ -191,7 +191,7 @@ constexpr std::uint64_t blankToMinus = ' ' ^ '-';
 // The two characters of a number below 100 as the low 16 bits of a word.
 std::uint64_t digitPairBits(std::uint64_t n) {
     std::uint16_t pair = 0;
-    std::memcpy(&pair, &digitPairs[2 * n], sizeof pair);
+    std::memcpy(&pair, &digitPairs[static_cast<std::size_t>(2 * n)], sizeof pair);
     return pair;
 }
 

@@ -49,7 +49,7 @@ ShortestDigits floatDigits(float value) {
     std::array<char, 32> text{};
     const auto written =
         std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::scientific);
-    return digitsOf({text.data(), written.ptr});
+    return digitsOf({text.data(), static_cast<std::size_t>(written.ptr - text.data())});
 }
 
 // The two binades below 2^-126, where a Real keeps 24 bits and a float fewer: the first
@@ -68,7 +68,7 @@ ShortestDigits realDigits(Real x) {
             break;
         }
     }
-    return digitsOf({text.data(), written.ptr});
+    return digitsOf({text.data(), static_cast<std::size_t>(written.ptr - text.data())});
 }
 
 // Plain notation for 1e-7 <= |x| < 1e21, as JavaScript writes numbers; else d.ddde+XX.
