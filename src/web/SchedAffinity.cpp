@@ -4,7 +4,6 @@
 #include <bitset>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <sched.h>
 
 extern "C" int sched_getaffinity(pid_t /*pid*/, std::size_t /*size*/, cpu_set_t* /*set*/) {

@@ -48,6 +48,22 @@ test('a strict Content-Security-Policy, nothing from elsewhere, no error in the 
   await page.close();
 });
 
+test('the page gives tests its xterm.js Terminal as window.amortTerminal, and nothing else', async () => {
+  const page = await chrome.browser.newPage();
+  await page.goto(server.url + 'LICENSE.txt'); // a page of the same origin without scripts
+  const blank = new Set(await page.evaluate(() => Object.keys(window)));
+  await page.goto(server.url);
+  await site.waitForText(page, 'PRESS <CAPS LOCK> KEY');
+  // Puppeteer's own bindings are not the page's.
+  const added = (await page.evaluate(() => Object.keys(window)))
+    .filter((name) => !blank.has(name) && !/ariaQuerySelector/.test(name));
+  // The libraries' own names: xterm.js, its canvas renderer and the program's module factory.
+  const libraries = ['Terminal', 'CanvasAddon', 'createAmort'];
+  assert.deepEqual(added.filter((name) => !libraries.includes(name)), ['amortTerminal']);
+  assert.equal(await page.evaluate(() => window.amortTerminal instanceof Terminal), true);
+  await page.close();
+});
+
 test('the version and the licence are shown', async () => {
   const version = site.runSchedule(['--version']).toString().trim().split(' ').pop();
   const page = await chrome.browser.newPage();
