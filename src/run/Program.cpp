@@ -18,10 +18,22 @@ namespace {
     runLoans(run);
 }
 
+// The printer's part of any end: a job left open is abandoned before the report. A byte that
+// fails while the gathered ones go out was printed before whatever ended the run, so its fault
+// is the one reported.
+[[noreturn]] void runWithPrinterLeftInOrder(Console& console, PrinterChannel& printer) {
+    try {
+        runFromStart(console, printer);
+    } catch (...) {
+        printer.abandonJob();
+        throw;
+    }
+}
+
 // Every end of a run is caught here and reported once.
 int runToItsEnd(Console& console, PrinterChannel& printer) {
     try {
-        runFromStart(console, printer);
+        runWithPrinterLeftInOrder(console, printer);
     } catch (const FatalError& error) {
         return console.reportFatalError(error.kind, error.step);
     } catch (const Fault& fault) {
@@ -38,21 +50,10 @@ int runToItsEnd(Console& console, PrinterChannel& printer) {
 
 } // namespace
 
-int runProgram(Terminal& terminal, PrinterPort* port) {
+int runProgram(Terminal& terminal, PrinterPort* port, WaitInterruptions* interruptions) {
     Console console(terminal);
-    PrinterChannel printer(port);
-    const int status = runToItsEnd(console, printer);
-    // Whatever was sent before the end still reaches the printer. A fatal error, a break or an
-    // end request leaves a job open (a completed listing hands its own over); the run's report
-    // already stands on the screen, so a port refusing this last job has nothing to add, and an end
-    // request or a break arriving during it only cuts the port's wait short.
-    try {
-        printer.finishJob();
-    } catch (const Fault&) {          // NOLINT(bugprone-empty-catch): see above
-    } catch (const EndRequested&) {   // NOLINT(bugprone-empty-catch): see above
-    } catch (const BreakRequested&) { // NOLINT(bugprone-empty-catch): see above
-    }
-    return status;
+    PrinterChannel printer(port, interruptions);
+    return runToItsEnd(console, printer);
 }
 
 } // namespace amort

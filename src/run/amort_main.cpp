@@ -57,13 +57,35 @@ std::optional<int> answerInformationOption(std::string_view argument) {
     return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
 }
 
-// Below the program's own report, once the terminal is the user's again: where a printout went,
-// or why the printer failed, and a time-out setting that was not used.
+std::string countOfBytes(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
+}
+
+// Below the program's own report, once the terminal is the user's again: why the printer failed,
+// a printout the end of the run cut short (never "printed to": the line says how much of the
+// job the printer took), or where it went, and a time-out setting that was not used.
 void tellAfterTheRun(const amort::PrinterPort& port, const std::string& timeoutRefusal) {
-    if (const std::string reason = port.faultReason(); !reason.empty()) {
-        std::fprintf(stderr, "amort: %s\n", reason.c_str());
+    const std::string reason = port.faultReason();
+    const std::optional<amort::CutPrintout> cut = port.cutPrintout();
+    std::string line;
+    if (!reason.empty()) {
+        line = reason;
+        if (cut && cut->bytesTaken > 0) {
+            line += "; the printout was cut short after " + countOfBytes(cut->bytesTaken);
+        }
+    } else if (cut) {
+        line = "printout to " + cut->where + " cut short after " + countOfBytes(cut->bytesTaken);
+        if (cut->where == "lp") {
+            line += ": the print job was cancelled";
+        }
     } else if (const std::string file = port.printoutFile(); !file.empty()) {
-        std::fprintf(stderr, "amort: printed to %s\n", file.c_str());
+        line = "printed to " + file;
+    }
+    if (!line.empty()) {
+        std::fprintf(stderr, "amort: %s\n", line.c_str());
+    }
+    for (const std::string& receipt : port.receipts()) {
+        std::fprintf(stderr, "amort: printed to lp: %s\n", receipt.c_str());
     }
     if (!timeoutRefusal.empty()) {
         std::fprintf(stderr, "amort: %s\n", timeoutRefusal.c_str());
@@ -94,7 +116,7 @@ int main(int argc, char** argv) {
     const std::string timeoutRefusal = printing.timeout.refusal;
     const std::unique_ptr<amort::PrinterPort> port =
         amort::openPrinterPortOnFirstUse(std::move(printing), terminal.get());
-    const int status = amort::runProgram(*terminal, port.get());
+    const int status = amort::runProgram(*terminal, port.get(), terminal.get());
     tellAfterTheRun(*port, timeoutRefusal);
     return status;
 }

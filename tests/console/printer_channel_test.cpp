@@ -1,13 +1,18 @@
 #include "console/printer/MemoryPrinterPort.h"
 #include "console/printer/PrinterChannel.h"
 #include "numeric/Fault.h"
+#include "numeric/Step.h"
 #include "support/case_names.h"
+#include "support/loan_samples.h"
 #include "support/printer_test_support.h"
 
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace amort {
 namespace {
@@ -186,6 +191,79 @@ TEST(MemoryPrinterPort, KeepsJobsAndCallsTheListenerAtEveryByte) {
     printer.finishJob();
     EXPECT_EQ(heard, "0a1b2c");
     EXPECT_EQ(port.jobs(), (std::vector<std::string>{"ab", "c"}));
+}
+
+TEST(PrinterChannelBlocks, GathersUntilTheBlockIsFullOrTheJobEnds) {
+    MemoryPrinterPort port;
+    port.takeInBlocksOf(4);
+    PrinterChannel printer(&port);
+    printer.writeText("abcdef");
+    EXPECT_EQ(port.bytes(), "abcde") << "the first byte alone, then a block of four";
+    printer.finishJob();
+    EXPECT_EQ(port.jobs(), (std::vector<std::string>{"abcdef"}));
+    printer.writeText("gh");
+    printer.deliver();
+    EXPECT_EQ(port.bytes(), "abcdefgh");
+    EXPECT_EQ(port.blocksTaken(), 3U);
+}
+
+TEST(PrinterChannelBlocks, WhatIsGatheredGoesWhenTheChannelGoes) {
+    MemoryPrinterPort port;
+    port.takeInBlocksOf(100);
+    PrinterChannel(&port).writeText("abc");
+    EXPECT_EQ(port.bytes(), "abc");
+}
+
+// A byte that fails inside a block is reported by the step that sent it, however many steps
+// later the block is handed over; outside every step it is a bare Fault.
+TEST(PrinterChannelBlocks, AByteThatFailsInABlockIsTheFaultOfItsStep) {
+    MemoryPrinterPort port;
+    port.takeInBlocksOf(100);
+    port.failAfter(4, PortStatus::outOfPaper);
+    PrinterChannel printer(&port);
+    atStep(5, [&] { printer.writeText("_"); }); // the first byte of a job goes alone
+    atStep(10, [&] { printer.writeText("ab"); });
+    atStep(20, [&] { printer.writeText("cd"); });
+    atStep(30, [&] { printer.writeText("ef"); });
+    test::expectFatalError([&] { atStep(40, [&] { printer.finishJob(); }); }, FaultKind::outOfPaper,
+                           20);
+    EXPECT_EQ(port.bytes(), "_abc");
+
+    MemoryPrinterPort unstepped;
+    unstepped.takeInBlocksOf(100);
+    unstepped.failAfter(1, PortStatus::failed);
+    PrinterChannel plain(&unstepped);
+    plain.writeText("xyz");
+    EXPECT_EQ(test::faultOf([&] { plain.deliver(); }), FaultKind::deviceFault);
+}
+
+// Something arrived while a printer keeps up: the line in progress and everything before it go
+// to the port, then the request is acted on, at that line end. Nothing arrived: no line end asks
+// further than the flags.
+TEST(PrinterChannelInterruptions, ALineEndActsOnWhatArrivedWithTheLinesSoFarHandedOver) {
+    for (const auto kind : {CuedInterruptions::Kind::end, CuedInterruptions::Kind::breakKey}) {
+        MemoryPrinterPort port;
+        port.takeInBlocksOf(4096);
+        CuedInterruptions interruptions;
+        PrinterChannel printer(&port, &interruptions);
+        for (int line = 0; line < 100; ++line) {
+            printer.writeText("a line");
+            printer.endLine();
+        }
+        EXPECT_EQ(interruptions.checks(), 0);
+        interruptions.arriveAfter(std::chrono::milliseconds(0), kind);
+        while (!interruptions.somethingArrived()) {
+            std::this_thread::yield();
+        }
+        printer.writeText("the last");
+        if (kind == CuedInterruptions::Kind::end) {
+            EXPECT_THROW(printer.endLine(), EndRequested);
+        } else {
+            EXPECT_THROW(printer.endLine(), BreakRequested);
+        }
+        EXPECT_EQ(port.bytes().size(), 101 * std::string("a line\r\n").size() + 2);
+        EXPECT_TRUE(port.bytes().ends_with("the last\r\n"));
+    }
 }
 
 } // namespace

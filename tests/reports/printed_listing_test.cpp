@@ -158,11 +158,32 @@ TEST(PrintedListing, PrintsTheRowsAsTheScreenShowsThem) {
 
 class PrintedListingFault : public testing::TestWithParam<PrinterFaultCase> {};
 
+// Byte by byte, and in the blocks of a file or a spooler, where the byte that fails is found
+// only when its block is handed over, steps after the one that sent it.
 TEST_P(PrintedListingFault, NamesThePartOfThePageThatWasPrinting) {
-    PrintedLoan loan(5);
-    loan.port.failAfter(GetParam().bytesTaken, PortStatus::failed);
-    test::expectFatalError([&] { loan.print(); }, FaultKind::deviceFault, GetParam().step);
-    EXPECT_EQ(loan.port.bytes().size(), GetParam().bytesTaken) << "what was sent stays sent";
+    for (const std::size_t block : {std::size_t{1}, std::size_t{4096}}) {
+        SCOPED_TRACE("blocks of " + std::to_string(block));
+        PrintedLoan loan(5);
+        loan.port.takeInBlocksOf(block);
+        loan.port.failAfter(GetParam().bytesTaken, PortStatus::failed);
+        test::expectFatalError([&] { loan.print(); }, FaultKind::deviceFault, GetParam().step);
+        EXPECT_EQ(loan.port.bytes().size(), GetParam().bytesTaken) << "what was sent stays sent";
+    }
+}
+
+// A 30-year listing goes in blocks: the bytes as byte by byte, in a few dozen hand-overs.
+TEST(PrintedListingBlocks, AreTheSameBytesInTensOfHandOvers) {
+    PrintedLoan byteByByte(30);
+    byteByByte.print();
+    PrintedLoan inBlocks(30);
+    inBlocks.port.takeInBlocksOf(4096);
+    inBlocks.print();
+    EXPECT_EQ(inBlocks.port.bytes(), byteByByte.port.bytes());
+    EXPECT_EQ(inBlocks.port.jobs(), byteByByte.port.jobs());
+    const std::size_t bytes = inBlocks.port.bytes().size();
+    EXPECT_GT(bytes, 20000U);
+    // The first byte goes alone (send), then the full blocks, the rest at the end of the job.
+    EXPECT_EQ(inBlocks.port.blocksTaken(), (bytes - 1 + 4095) / 4096);
 }
 
 // A 60-payment loan: the summary and its empty line take 160 bytes, the headings and every row 79

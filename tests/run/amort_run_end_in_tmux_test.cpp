@@ -14,9 +14,11 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -195,15 +197,16 @@ TEST_F(AmortRunEnd, ATerminalWithoutCursorAddressingIsRefusedWithAClearMessage) 
     EXPECT_EQ(session.modesAfter(), session.modesBefore());
 }
 
-// The loan entry up to the printer question answered yes: 100000 at .10 over `years` years.
-void enterAPrintedLoan(const TmuxSession& session, const std::string& years) {
+// The loan entry up to the printer question answered yes: 100000 at `rate` over `years` years.
+void enterAPrintedLoan(const TmuxSession& session, const std::string& years,
+                       const std::string& rate = ".10") {
     ASSERT_TRUE(session.waitFor(displayQuestion)) << session.pane();
     session.answer("Y");
     ASSERT_TRUE(session.waitFor("PRESS <ANY KEY> TO CONTINUE")) << session.pane();
     session.press("Space");
     const std::array<std::pair<const char*, std::string>, 6> answers = {{
         {"ENTER AMOUNT OF LOAN ->", "100000"},
-        {"ENTER ANNUAL INTEREST RATE ->", ".10"},
+        {"ENTER ANNUAL INTEREST RATE ->", rate},
         {"ENTER TERM IN YEARS ->", years},
         {"MONTH OF FIRST PAYMENT ->", "1"},
         {"....OTHERWISE ENTER ALL 4 DIGITS OF YEAR", ""},
@@ -221,6 +224,8 @@ enum class Printer {
     fifoNoReader,    // a FIFO nobody opens
     fifoStalled,     // a FIFO whose reader takes nothing
     spoolerStalled,  // lp that never reads, with a day's time-out
+    spoolerHangs,    // lp that never reads, with a time-out of a second
+    spoolerFinishes, // lp that reads the whole job and then takes its time to exit
     spoolerQuickSet, // lp that reads everything, with a time-out set too short to be used
     missingFolder,   // a file in a folder that is not there
     deviceFull,      // /dev/full
@@ -310,6 +315,27 @@ private:
     FileDescriptor reader_;
 };
 
+// A stderr text as expected, where "{taken}" stands for a count of bytes ("1 byte", "512 bytes").
+void expectErrorsLike(const std::string& errors, const std::string& expected) {
+    constexpr std::string_view taken = "{taken}";
+    const std::size_t at = expected.find(taken);
+    if (at == std::string::npos) {
+        EXPECT_EQ(errors, expected);
+        return;
+    }
+    const std::string before = expected.substr(0, at);
+    const std::string after = expected.substr(at + taken.size());
+    const std::size_t countEnd = errors.find_first_not_of("0123456789", before.size());
+    ASSERT_TRUE(errors.starts_with(before) && countEnd != std::string::npos &&
+                countEnd > before.size())
+        << errors;
+    const std::string rest = errors.substr(countEnd);
+    EXPECT_TRUE(rest == " bytes" + after || rest == " byte" + after) << errors;
+}
+
+constexpr const char* cancelledJob =
+    "printout to lp cut short after {taken}: the print job was cancelled";
+
 class PrinterFarEnd : public AmortRunEnd, public testing::WithParamInterface<PrinterCase> {
 protected:
     // The settings of the case, and the program to run (a wrapper when a limit is set first).
@@ -325,6 +351,12 @@ protected:
             return {"AMORT_PRINTER=" + scene_.fifo(), "AMORT_PRINTER_TIMEOUT=1"};
         case Printer::spoolerStalled:
             scene_.writeScript("lp", lpRecordsItself + "exec sleep 600\n");
+            return {"AMORT_PRINTER=lp:", "AMORT_PRINTER_TIMEOUT=86400", scene_.path()};
+        case Printer::spoolerHangs:
+            scene_.writeScript("lp", lpRecordsItself + "exec sleep 600\n");
+            return {"AMORT_PRINTER=lp:", "AMORT_PRINTER_TIMEOUT=1", scene_.path()};
+        case Printer::spoolerFinishes:
+            scene_.writeScript("lp", lpRecordsItself + "cat > /dev/null\nexec sleep 600\n");
             return {"AMORT_PRINTER=lp:", "AMORT_PRINTER_TIMEOUT=86400", scene_.path()};
         case Printer::spoolerQuickSet:
             scene_.writeScript("lp", lpRecordsItself + "cat > '" +
@@ -352,6 +384,8 @@ protected:
         case Printer::fifoStalled:
             return (scene_.folder() / "fifo").string();
         case Printer::spoolerStalled:
+        case Printer::spoolerHangs:
+        case Printer::spoolerFinishes:
         case Printer::spoolerQuickSet:
             return "lp";
         case Printer::missingFolder:
@@ -410,8 +444,20 @@ TEST_P(PrinterFarEnd, EndsInOrderWithTheReportAndTheReasonAndTheTerminalAsItWas)
     if (const auto port = expectedErrors.find("{port}"); port != std::string::npos) {
         expectedErrors.replace(port, std::string("{port}").size(), portName(printerCase.printer));
     }
-    EXPECT_EQ(session.errors(), expectedErrors.empty() ? "" : "amort: " + expectedErrors + "\n");
+    expectErrorsLike(session.errors(),
+                     expectedErrors.empty() ? "" : "amort: " + expectedErrors + "\n");
     expectTerminalGivenBack(session);
+    const bool lpLeftBehind = printerCase.printer == Printer::spoolerStalled ||
+                              printerCase.printer == Printer::spoolerHangs ||
+                              printerCase.printer == Printer::spoolerFinishes;
+    if (lpLeftBehind) {
+        const fs::path lpPid = scene_.folder() / "lp.pid";
+        ASSERT_TRUE(fs::exists(lpPid));
+        std::ifstream recorded(lpPid);
+        pid_t pid = 0;
+        ASSERT_TRUE(recorded >> pid);
+        EXPECT_EQ(kill(pid, 0), -1) << "the cancelled job's lp still runs";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -422,7 +468,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     1,
                     "Device Fault in line ",
-                    "{port}: the reader went away"},
+                    "{port}: the reader went away; the printout was cut short after {taken}"},
         PrinterCase{"FifoWithoutReader",
                     Printer::fifoNoReader,
                     {},
@@ -434,12 +480,37 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     1,
                     "Device Timeout in line ",
-                    "{port}: took no data for 1 second"},
-        PrinterCase{
-            "StalledSpoolerSigterm", Printer::spoolerStalled, {.signal = SIGTERM}, 0, "", ""},
-        PrinterCase{"StalledSpoolerSighup", Printer::spoolerStalled, {.signal = SIGHUP}, 0, "", ""},
-        PrinterCase{
-            "StalledSpoolerCtrlC", Printer::spoolerStalled, {.key = "C-c"}, 130, "*Break*", ""},
+                    "{port}: took no data for 1 second; the printout was cut short after {taken}"},
+        PrinterCase{"StalledSpoolerSigterm",
+                    Printer::spoolerStalled,
+                    {.signal = SIGTERM},
+                    0,
+                    "",
+                    cancelledJob},
+        PrinterCase{"StalledSpoolerSighup",
+                    Printer::spoolerStalled,
+                    {.signal = SIGHUP},
+                    0,
+                    "",
+                    cancelledJob},
+        PrinterCase{"StalledSpoolerCtrlC",
+                    Printer::spoolerStalled,
+                    {.key = "C-c"},
+                    130,
+                    "*Break*",
+                    cancelledJob},
+        PrinterCase{"HangingSpoolerTimesOut",
+                    Printer::spoolerHangs,
+                    {},
+                    1,
+                    "Device Timeout in line ",
+                    "lp: took no data for 1 second; the printout was cut short after {taken}"},
+        PrinterCase{"CtrlCWhileTheSpoolerFinishes",
+                    Printer::spoolerFinishes,
+                    {.key = "C-c"},
+                    130,
+                    "*Break*",
+                    cancelledJob},
         PrinterCase{"TooShortATimeoutIsNotUsed",
                     Printer::spoolerQuickSet,
                     {},
@@ -464,9 +535,188 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     1,
                     "Out of Paper in line ",
-                    "{port}: File too large"},
+                    "{port}: File too large; the printout was cut short after 2048 bytes"},
         PrinterCase{"DefaultFileIsNamed", Printer::defaultFile, {}, 0, "", "printed to {port}"}),
     test::NamedBy<&PrinterCase::name>{});
+
+// A printed listing that goes on for ever (1,398,102 years at .00001: the balance never falls)
+// to a printer that keeps up, ended from outside while it prints: between two lines, with the
+// lines so far in the printout, the stderr line saying it was cut, the terminal as it was.
+enum class FastPrinter { nullDevice, file };
+
+struct ListingEndCase {
+    const char* name;
+    FastPrinter printer;
+    Interruption end;
+    int status;
+    const char* report; // on the screen; empty: none
+};
+
+void PrintTo(const ListingEndCase& listingCase, std::ostream* out) {
+    *out << listingCase.name;
+}
+
+class EndlessPrintedListing : public AmortRunEnd,
+                              public testing::WithParamInterface<ListingEndCase> {
+protected:
+    EndlessPrintedListing() : folder_(privateFolder("listing")) {}
+    ~EndlessPrintedListing() override {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+    EndlessPrintedListing(const EndlessPrintedListing&) = delete;
+    EndlessPrintedListing& operator=(const EndlessPrintedListing&) = delete;
+
+    std::string target(FastPrinter printer) const {
+        return printer == FastPrinter::nullDevice ? "/dev/null" : (folder_ / "out.txt").string();
+    }
+
+    fs::path folder_;
+};
+
+TEST_P(EndlessPrintedListing, EndsBetweenTwoLinesAndSaysThePrintoutWasCut) {
+    const ListingEndCase& listingCase = GetParam();
+    const std::string printer = target(listingCase.printer);
+    const TmuxSession session(amort(), {"AMORT_PRINTER=" + printer, "AMORT_CAPS_LOCK=on"});
+    ASSERT_TRUE(session.started());
+    enterAPrintedLoan(session, "1398102", ".00001");
+    std::this_thread::sleep_for(milliseconds(500));
+    const pid_t program = session.programPid();
+    ASSERT_GT(program, 0) << session.pane();
+    if (listingCase.end.signal != 0) {
+        ASSERT_EQ(kill(program, listingCase.end.signal), 0);
+    } else {
+        session.press(listingCase.end.key);
+    }
+    const std::optional<int> status = session.waitForExit(milliseconds(10000));
+    ASSERT_TRUE(status.has_value()) << "still printing\n" << session.pane();
+    EXPECT_EQ(*status, listingCase.status);
+    if (std::string(listingCase.report).empty()) {
+        EXPECT_EQ(session.pane().find(" in line "), std::string::npos) << session.pane();
+    } else {
+        EXPECT_NE(session.pane().find(listingCase.report), std::string::npos) << session.pane();
+    }
+    expectErrorsLike(session.errors(),
+                     "amort: printout to " + printer + " cut short after {taken}\n");
+    if (listingCase.printer == FastPrinter::file) {
+        std::ifstream file(folder_ / "out.txt", std::ios::binary);
+        const std::string printed((std::istreambuf_iterator<char>(file)),
+                                  std::istreambuf_iterator<char>());
+        EXPECT_GT(printed.size(), 10000U);
+        EXPECT_TRUE(printed.ends_with("\r\n")) << "the last line is whole";
+        EXPECT_NE(session.errors().find(std::to_string(printed.size()) + " bytes"),
+                  std::string::npos)
+            << session.errors();
+    }
+    expectTerminalGivenBack(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, EndlessPrintedListing,
+    testing::Values(
+        ListingEndCase{"SigtermToNull", FastPrinter::nullDevice, {.signal = SIGTERM}, 0, ""},
+        ListingEndCase{"SighupToNull", FastPrinter::nullDevice, {.signal = SIGHUP}, 0, ""},
+        ListingEndCase{"CtrlCToNull", FastPrinter::nullDevice, {.key = "C-c"}, 130, "*Break*"},
+        ListingEndCase{"SigtermToFile", FastPrinter::file, {.signal = SIGTERM}, 0, ""},
+        ListingEndCase{"SighupToFile", FastPrinter::file, {.signal = SIGHUP}, 0, ""},
+        ListingEndCase{"CtrlCToFile", FastPrinter::file, {.key = "C-c"}, 130, "*Break*"}),
+    test::NamedBy<&ListingEndCase::name>{});
+
+// Ctrl-Z needs a shell with job control (a shell without it leaves the program in an orphaned
+// process group, where a stop is not taken): an interactive bash in a pane of its own, the
+// program started from it as a job, its standard error into a file, and what the shell says
+// read back from the pane.
+class PrintingJob : public AmortRunEnd {
+protected:
+    PrintingJob() : server_("job") {}
+
+    void SetUp() override {
+        AmortRunEnd::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        const SessionStart how{.command = {"env", "PS1=$ ", "bash", "--norc", "--noprofile", "-i"},
+                               .alongside = {},
+                               .clientWithoutTerm = true};
+        ASSERT_EQ(server_.start(how).status, 0);
+        typeLine("cd '" + server_.folder().string() + "' && stty -a > stty-before");
+        typeLine("AMORT_PRINTER=/dev/null AMORT_CAPS_LOCK=on '" + amort() + "' 2> errors");
+    }
+
+    void typeLine(const std::string& line) const {
+        server_.type(line);
+        server_.sendKeys({"Enter"});
+    }
+    bool paneShows(const std::string& text) const {
+        return waitUntil([&] { return server_.pane().find(text) != std::string::npos; },
+                         milliseconds(10000), milliseconds(5));
+    }
+    // The endless listing, printing: stopped by Ctrl-Z between two lines.
+    void printAndSuspend() const {
+        const std::array<std::pair<const char*, const char*>, 7> answers = {{
+            {displayQuestion, "Y"},
+            {"ENTER AMOUNT OF LOAN ->", "100000"},
+            {"ENTER ANNUAL INTEREST RATE ->", ".00001"},
+            {"ENTER TERM IN YEARS ->", "1398102"},
+            {"MONTH OF FIRST PAYMENT ->", "1"},
+            {"....OTHERWISE ENTER ALL 4 DIGITS OF YEAR", ""},
+            {"TRANSFER TO PRINTER (Y/N)", "Y"},
+        }};
+        for (const auto& [prompt, answer] : answers) {
+            ASSERT_TRUE(paneShows(prompt)) << prompt << "\n" << server_.pane();
+            typeLine(answer);
+            if (std::string(prompt) == displayQuestion) {
+                ASSERT_TRUE(paneShows("PRESS <ANY KEY> TO CONTINUE")) << server_.pane();
+                server_.sendKeys({"Space"});
+            }
+        }
+        std::this_thread::sleep_for(milliseconds(500));
+        server_.sendKeys({"C-z"});
+        ASSERT_TRUE(paneShows("Stopped")) << server_.pane();
+    }
+    // After the job's end: the terminal's modes as they were, and the printout said to be cut.
+    void expectEndedInOrder() const {
+        typeLine("stty -a > stty-after; echo \"modes\"\"kept\"");
+        ASSERT_TRUE(paneShows("modeskept")) << server_.pane();
+        EXPECT_EQ(fileText("stty-after"), fileText("stty-before"));
+        expectErrorsLike(fileText("errors"),
+                         "amort: printout to /dev/null cut short after {taken}\n");
+    }
+    std::string fileText(const std::string& name) const {
+        std::ifstream file(server_.folder() / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+
+    TmuxServer server_;
+};
+
+TEST_F(PrintingJob, CtrlZSuspendsBetweenLinesAndFgPrintsOnUntilCtrlC) {
+    printAndSuspend();
+    const std::string stopped = fileText("errors");
+    typeLine("fg");
+    std::this_thread::sleep_for(milliseconds(300));
+    server_.sendKeys({"C-c"});
+    ASSERT_TRUE(paneShows("*Break*")) << server_.pane();
+    typeLine("echo \"job status=$?\"");
+    ASSERT_TRUE(paneShows("job status=130")) << server_.pane();
+    expectEndedInOrder();
+    EXPECT_EQ(stopped, "") << "the run went on after the suspension";
+}
+
+// bash's "kill %1" sends SIGTERM and SIGCONT: the job ends, in the background, without stopping
+// again to take the terminal back (it gave it back when it was suspended).
+TEST_F(PrintingJob, KillOfTheSuspendedJobEndsIt) {
+    printAndSuspend();
+    typeLine("jobs -p > job-pid");
+    ASSERT_TRUE(waitUntil([&] { return !fileText("job-pid").empty(); }, milliseconds(5000),
+                          milliseconds(5)));
+    const std::string process = "/proc/" + std::to_string(std::stol(fileText("job-pid")));
+    typeLine("kill %1");
+    EXPECT_TRUE(
+        waitUntil([&] { return !fs::exists(process); }, milliseconds(10000), milliseconds(5)))
+        << "the job did not end";
+    expectEndedInOrder();
+}
 
 } // namespace
 } // namespace amort

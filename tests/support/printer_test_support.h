@@ -153,6 +153,7 @@ public:
             throw BreakRequested{};
         }
     }
+    bool somethingArrived() const override { return arrived_; }
     // How often the waits looked: a wait that only woke for the cue looks a few times.
     int checks() const { return checks_; }
 

@@ -13,6 +13,11 @@ PortStatus MemoryPrinterPort::send(std::uint8_t byte) {
     return PortStatus::taken;
 }
 
+BlockSent MemoryPrinterPort::sendBlock(std::span<const std::uint8_t> bytes) {
+    ++blocksTaken_;
+    return PrinterPort::sendBlock(bytes);
+}
+
 PortStatus MemoryPrinterPort::finishJob() {
     if (jobStart_ < bytes_.size()) {
         jobs_.push_back(bytes_.substr(jobStart_));

@@ -19,12 +19,21 @@ public:
     using ByteListener = std::function<void(std::size_t position, std::uint8_t byte)>;
 
     PortStatus send(std::uint8_t byte) override;
+    // Counts the block, then takes its bytes one by one as send does.
+    BlockSent sendBlock(std::span<const std::uint8_t> bytes) override;
+    std::size_t blockSize() const override { return blockSize_; }
     PortStatus finishJob() override;
+    // Paper keeps what was printed of a job the run left: it counts as a job, as at finishJob.
+    void abandonJob() override { finishJob(); }
 
     // The first `bytesTaken` bytes are taken; from then on every byte is answered with `status`
     // and not kept, as a printer that ran out of paper stays out of paper.
     void failAfter(std::size_t bytesTaken, PortStatus status);
     void onByte(ByteListener listener) { listener_ = std::move(listener); }
+    // Asks the channel for blocks of `size` bytes, as the ports of files and spoolers do.
+    void takeInBlocksOf(std::size_t size) { blockSize_ = size; }
+    // How many blocks the channel handed over with sendBlock.
+    std::size_t blocksTaken() const { return blocksTaken_; }
 
     const std::string& bytes() const { return bytes_; }
     // Bytes of each finished job; bytes sent since the last finishJob are not among them.
@@ -37,6 +46,8 @@ private:
     std::size_t failurePoint_ = SIZE_MAX;
     PortStatus failure_ = PortStatus::taken;
     ByteListener listener_;
+    std::size_t blockSize_ = 1;
+    std::size_t blocksTaken_ = 0;
 };
 
 } // namespace amort

@@ -2,6 +2,11 @@
 
 #include "console/screen/ControlCodes.h"
 #include "numeric/Fault.h"
+#include "numeric/Step.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
 
 namespace amort {
 
@@ -12,30 +17,116 @@ using controlCodes::firstPrintable;
 using controlCodes::lineFeed;
 constexpr std::uint8_t blank = ' ';
 
-void throwUnlessTaken(PortStatus status) {
+FaultKind faultOf(PortStatus status) {
     switch (status) {
-    case PortStatus::taken:
-        return;
     case PortStatus::timedOut:
-        throw Fault{FaultKind::deviceTimeout};
-    case PortStatus::failed:
-        throw Fault{FaultKind::deviceFault};
+        return FaultKind::deviceTimeout;
     case PortStatus::outOfPaper:
-        throw Fault{FaultKind::outOfPaper};
+        return FaultKind::outOfPaper;
     case PortStatus::unavailable:
-        throw Fault{FaultKind::deviceUnavailable};
+        return FaultKind::deviceUnavailable;
+    case PortStatus::taken:
+    case PortStatus::failed:
+        break;
+    }
+    return FaultKind::deviceFault;
+}
+
+void throwUnlessTaken(PortStatus status) {
+    if (status != PortStatus::taken) {
+        throw Fault{faultOf(status)};
     }
 }
 
 } // namespace
 
-PrinterChannel::PrinterChannel(PrinterPort* port) : port_(port) {}
+PrinterChannel::PrinterChannel(PrinterPort* port, WaitInterruptions* interruptions)
+    : port_(port), interruptions_(interruptions) {}
+
+PrinterChannel::~PrinterChannel() {
+    try {
+        deliver();
+    } catch (...) { // NOLINT(bugprone-empty-catch): nobody is left to hear of it, see the header
+    }
+}
 
 void PrinterChannel::handOver(std::uint8_t byte) {
     if (port_ == nullptr) {
         throw Fault{FaultKind::deviceUnavailable};
     }
-    throwUnlessTaken(port_->send(byte));
+    // The first byte of a job goes alone: a printer that is off or not there fails at once, and
+    // its fault does not wait for a block to fill.
+    if (!std::exchange(jobOpen_, true)) {
+        blockSize_ = std::max<std::size_t>(port_->blockSize(), 1);
+        gathered_.reserve(blockSize_);
+        throwUnlessTaken(port_->send(byte));
+        return;
+    }
+    if (blockSize_ == 1) {
+        throwUnlessTaken(port_->send(byte));
+        return;
+    }
+    gather(byte);
+}
+
+void PrinterChannel::gather(std::uint8_t byte) {
+    if (steps_.empty() || steps_.back().step != runningStep) {
+        steps_.push_back({gathered_.size(), runningStep});
+    }
+    gathered_.push_back(byte);
+    if (gathered_.size() >= blockSize_) {
+        deliver();
+    }
+}
+
+int PrinterChannel::stepOfGathered(std::size_t offset) const {
+    const auto after = std::upper_bound(
+        steps_.begin(), steps_.end(), offset,
+        [](std::size_t position, const StepStart& start) { return position < start.offset; });
+    return after == steps_.begin() ? 0 : std::prev(after)->step;
+}
+
+void PrinterChannel::deliver() {
+    if (gathered_.empty()) {
+        return;
+    }
+    BlockSent sent;
+    try {
+        sent = port_->sendBlock(gathered_);
+    } catch (...) {
+        // The run ends in the port's wait: what it had not taken is never sent.
+        gathered_.clear();
+        steps_.clear();
+        throw;
+    }
+    const int failedStep = sent.status == PortStatus::taken ? 0 : stepOfGathered(sent.taken);
+    gathered_.clear();
+    steps_.clear();
+    if (sent.status != PortStatus::taken) {
+        throwAtStep(faultOf(sent.status), failedStep);
+    }
+}
+
+void PrinterChannel::abandonJob() {
+    if (!jobOpen_) {
+        return;
+    }
+    jobOpen_ = false;
+    try {
+        deliver();
+    } catch (...) {
+        port_->abandonJob();
+        throw;
+    }
+    port_->abandonJob();
+}
+
+// Only the flags are looked at here: a line end costs no system call unless something came.
+void PrinterChannel::actOnArrivals() {
+    if (interruptions_ != nullptr && interruptions_->somethingArrived()) {
+        deliver();
+        interruptions_->endRunIfAsked();
+    }
 }
 
 void PrinterChannel::sendByte(std::uint8_t byte) {
@@ -43,6 +134,7 @@ void PrinterChannel::sendByte(std::uint8_t byte) {
     if (byte == carriageReturn) {
         handOver(lineFeed);
         column_ = 0;
+        actOnArrivals();
     } else if (byte >= firstPrintable) {
         ++column_;
         if (column_ == lineWidth) {
@@ -80,6 +172,8 @@ void PrinterChannel::tabTo(int column) {
 
 void PrinterChannel::finishJob() {
     if (port_ != nullptr) {
+        deliver();
+        jobOpen_ = false;
         throwUnlessTaken(port_->finishJob());
     }
 }

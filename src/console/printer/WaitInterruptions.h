@@ -15,6 +15,9 @@ public:
     // break cleared) after the break key (console/RunEnd.h); returns otherwise. Either way what
     // made the descriptor readable is taken, so that it does not wake the wait again.
     virtual void endRunIfAsked() = 0;
+    // Whether anything has come that endRunIfAsked would act on, asked without a system call: a
+    // printed listing asks at every line end, and calls endRunIfAsked only when it says yes.
+    virtual bool somethingArrived() const = 0;
 };
 
 } // namespace amort

@@ -162,6 +162,7 @@ ChildProcess ChildProcess::start(const ChildStart& how) {
     }
     process.pid_ = pid;
     process.pipe_ = std::move(ourPipe);
+    process.ownProcessGroup_ = how.ownProcessGroup;
     return process;
 }
 
@@ -171,7 +172,7 @@ ChildProcess::~ChildProcess() {
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)), pipe_(std::move(other.pipe_)),
-      startError_(other.startError_) {}
+      startError_(other.startError_), ownProcessGroup_(other.ownProcessGroup_) {}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
     if (this != &other) {
@@ -179,6 +180,7 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
         pid_ = std::exchange(other.pid_, -1);
         pipe_ = std::move(other.pipe_);
         startError_ = other.startError_;
+        ownProcessGroup_ = other.ownProcessGroup_;
     }
     return *this;
 }
@@ -192,7 +194,8 @@ void ChildProcess::endOwnership() {
 
 void ChildProcess::kill() {
     if (running()) {
-        ::kill(pid_, SIGKILL);
+        // The child is not reaped yet, so its process group (numbered as it is) is still there.
+        ::kill(ownProcessGroup_ ? -pid_ : pid_, SIGKILL);
         reap(std::exchange(pid_, -1));
     }
 }

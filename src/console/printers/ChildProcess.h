@@ -59,7 +59,8 @@ public:
     // it still runs. `interruptions`, when given, end the wait at once as they end the run.
     std::optional<int> waitForExit(std::chrono::milliseconds limit,
                                    WaitInterruptions* interruptions = nullptr);
-    // Kills the child (SIGKILL) and reaps it.
+    // Kills the child (SIGKILL), with every process of its process group when it was started in
+    // one of its own (what it started itself goes too), and reaps it.
     void kill();
     // Lets the child run on by itself: it is neither killed nor waited for any more.
     void release();
@@ -70,6 +71,7 @@ private:
     pid_t pid_ = -1;
     FileDescriptor pipe_;
     int startError_ = 0;
+    bool ownProcessGroup_ = false;
 };
 
 // Runs a query to its end within `limit`: its standard output when it exits with status 0.

@@ -44,7 +44,7 @@ DeviceWaitEnd waitForDevice(int descriptor, short events, DeviceDeadline deadlin
     }
 }
 
-ssize_t writeHoldingBackSignals(int descriptor, std::uint8_t byte) {
+ssize_t writeHoldingBackSignals(int descriptor, std::span<const std::uint8_t> bytes) {
     sigset_t heldBack;
     sigemptyset(&heldBack);
     for (const int signal : signalsHeldBack) {
@@ -52,7 +52,7 @@ ssize_t writeHoldingBackSignals(int descriptor, std::uint8_t byte) {
     }
     sigset_t previous;
     pthread_sigmask(SIG_BLOCK, &heldBack, &previous);
-    const ssize_t written = ::write(descriptor, &byte, 1);
+    const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
     const int error = errno;
     if (written < 0) {
         // Only what this write raised is discarded: a signal that was blocked before stays.
@@ -71,6 +71,34 @@ ssize_t writeHoldingBackSignals(int descriptor, std::uint8_t byte) {
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     errno = error;
     return written;
+}
+
+int writeWithTimeout(int descriptor, std::span<const std::uint8_t> bytes,
+                     std::chrono::milliseconds timeout, WaitInterruptions* interruptions,
+                     std::size_t& taken) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!bytes.empty()) {
+        const ssize_t written = writeHoldingBackSignals(descriptor, bytes);
+        if (written > 0) {
+            const auto count = static_cast<std::size_t>(written);
+            taken += count;
+            bytes = bytes.subspan(count);
+            deadline = std::chrono::steady_clock::now() + timeout;
+            continue;
+        }
+        const int error = written < 0 ? errno : EIO;
+        if (error == EINTR) {
+            continue;
+        }
+        if (error != EAGAIN && error != EWOULDBLOCK) {
+            return error;
+        }
+        if (waitForDevice(descriptor, POLLOUT, deadline, interruptions) ==
+            DeviceWaitEnd::timedOut) {
+            return ETIMEDOUT;
+        }
+    }
+    return 0;
 }
 
 std::string describeSeconds(std::chrono::milliseconds length) {

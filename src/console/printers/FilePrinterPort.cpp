@@ -63,31 +63,49 @@ PortStatus FilePrinterPort::open() {
 }
 
 PortStatus FilePrinterPort::send(std::uint8_t byte) {
+    return sendBlock(std::span(&byte, 1)).status;
+}
+
+BlockSent FilePrinterPort::sendBlock(std::span<const std::uint8_t> bytes) {
     if (!file_) {
         const PortStatus opened = open();
         if (opened != PortStatus::taken) {
-            return opened;
+            return {0, opened};
         }
     }
-    const auto deadline = Clock::now() + timeout_;
-    for (;;) {
-        const ssize_t written = writeHoldingBackSignals(file_.get(), byte);
-        if (written == 1) {
-            return PortStatus::taken;
-        }
-        const int error = written < 0 ? errno : EIO;
-        if (error == EINTR) {
-            continue;
-        }
-        if (error != EAGAIN && error != EWOULDBLOCK) {
-            return fault(statusOfWriteError(error),
-                         error == EPIPE ? "the reader went away" : std::strerror(error));
-        }
-        if (waitForDevice(file_.get(), POLLOUT, deadline, interruptions_) ==
-            DeviceWaitEnd::timedOut) {
-            return fault(PortStatus::timedOut, "took no data for " + describeSeconds(timeout_));
-        }
+    std::size_t taken = 0;
+    const auto count = [&] {
+        jobBytes_ += taken;
+    };
+    int error = 0;
+    try {
+        error = writeWithTimeout(file_.get(), bytes, timeout_, interruptions_, taken);
+    } catch (...) {
+        count();
+        throw;
     }
+    count();
+    if (error == 0) {
+        return {taken, PortStatus::taken};
+    }
+    if (error == ETIMEDOUT) {
+        return {taken,
+                fault(PortStatus::timedOut, "took no data for " + describeSeconds(timeout_))};
+    }
+    return {taken, fault(statusOfWriteError(error),
+                         error == EPIPE ? "the reader went away" : std::strerror(error))};
+}
+
+PortStatus FilePrinterPort::finishJob() {
+    jobBytes_ = 0;
+    return PortStatus::taken;
+}
+
+void FilePrinterPort::abandonJob() {
+    if (file_) {
+        cut_ = CutPrintout{path_, jobBytes_};
+    }
+    jobBytes_ = 0;
 }
 
 } // namespace amort

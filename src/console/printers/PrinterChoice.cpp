@@ -158,8 +158,25 @@ public:
         : settings_(std::move(settings)), interruptions_(interruptions) {}
 
     PortStatus send(std::uint8_t byte) override { return opened().send(byte); }
+    BlockSent sendBlock(std::span<const std::uint8_t> bytes) override {
+        return opened().sendBlock(bytes);
+    }
+    // Known only once opened: the channel asks before the first byte, so the block is that of a
+    // file or spooler (a PDF or an absent printer takes blocks as well as bytes).
+    std::size_t blockSize() const override { return FilePrinterPort::block; }
     PortStatus finishJob() override {
         return port_ == nullptr ? PortStatus::taken : port_->finishJob();
+    }
+    void abandonJob() override {
+        if (port_ != nullptr) {
+            port_->abandonJob();
+        }
+    }
+    std::optional<CutPrintout> cutPrintout() const override {
+        return port_ == nullptr ? std::nullopt : port_->cutPrintout();
+    }
+    std::vector<std::string> receipts() const override {
+        return port_ == nullptr ? std::vector<std::string>() : port_->receipts();
     }
     std::string faultReason() const override {
         return port_ == nullptr ? std::string() : port_->faultReason();

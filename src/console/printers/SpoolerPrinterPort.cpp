@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -27,6 +29,8 @@ constexpr std::size_t longestQueueName = 127;
 // One page of pipe: a spooler that stops reading shows within a few thousand bytes rather than
 // after the 64 KiB a pipe holds by default, which is more than most listings.
 constexpr int pipeCapacity = 4096;
+// How much of what lp says is read back for the user.
+constexpr std::size_t mostOfLpsWords = 4096;
 
 std::string describeExit(int status) {
     if (WIFEXITED(status)) {
@@ -35,13 +39,42 @@ std::string describeExit(int status) {
     return "ended by signal " + std::to_string(WTERMSIG(status));
 }
 
+// A file in memory for one of lp's streams; -1 when none can be made (lp then writes to
+// /dev/null, and its words are not heard).
+FileDescriptor memoryFile(const char* name) {
+    return FileDescriptor(::memfd_create(name, MFD_CLOEXEC));
+}
+
+// The last line lp wrote to `file`, of at most its last few kB: it may say a lot, and only its
+// last words are for the user.
+std::string lastLineOf(const FileDescriptor& file) {
+    struct stat status {};
+    if (!file || ::fstat(file.get(), &status) != 0 || status.st_size == 0) {
+        return {};
+    }
+    const auto size = static_cast<std::size_t>(status.st_size);
+    const std::size_t length = std::min(size, mostOfLpsWords);
+    std::string text(length, '\0');
+    const ssize_t got = ::pread(file.get(), text.data(), length, static_cast<off_t>(size - length));
+    text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    const std::size_t lineStart = text.find_last_of('\n');
+    text = lineStart == std::string::npos ? text : text.substr(lineStart + 1);
+    // Shown on the user's terminal: no control codes of lp's reach it.
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < ' '; }, ' ');
+    return text;
+}
+
 } // namespace
 
 SpoolerPrinterPort::SpoolerPrinterPort(SpoolerSettings settings) : settings_(std::move(settings)) {}
 
 SpoolerPrinterPort::~SpoolerPrinterPort() {
-    // The end of a run: hand over what was sent and let the spooler finish on its own; nobody is
-    // left to hear how it went, so the run does not wait for it.
+    // The port goes with a job open that nobody abandoned: hand over what was sent and let the
+    // spooler finish on its own; nobody is left to hear how it went, so the run does not wait.
     job_.closePipe();
     if (!job_.waitForExit(std::chrono::milliseconds(0))) {
         job_.release();
@@ -62,7 +95,14 @@ std::vector<std::string> SpoolerPrinterPort::jobArguments() const {
 }
 
 PortStatus SpoolerPrinterPort::startJob() {
-    job_ = ChildProcess::start({.arguments = jobArguments(), .pipe = PipeEnd::childReads});
+    jobOutput_ = memoryFile("lp-output");
+    jobErrors_ = memoryFile("lp-errors");
+    job_ = ChildProcess::start({.arguments = jobArguments(),
+                                .pipe = PipeEnd::childReads,
+                                .output = jobOutput_.get(),
+                                .errors = jobErrors_.get()});
+    jobBytes_ = 0;
+    jobFault_ = PortStatus::taken;
     if (!job_.running()) {
         const int error = job_.startError();
         return fault(error == ENOENT || error == EACCES ? PortStatus::unavailable
@@ -80,75 +120,95 @@ PortStatus SpoolerPrinterPort::fault(PortStatus status, const std::string& reaso
     return status;
 }
 
-PortStatus SpoolerPrinterPort::send(std::uint8_t byte) {
-    if (!job_.running()) {
-        const PortStatus started = startJob();
-        if (started != PortStatus::taken) {
-            return started;
-        }
-    }
-    PortStatus status = PortStatus::taken;
-    try {
-        status = writeByte(byte);
-    } catch (...) {
-        // The run ends while lp takes no data: its job is not waited for either.
-        jobAbandoned_ = true;
-        throw;
-    }
-    if (status != PortStatus::taken && jobFault_ == PortStatus::taken) {
+// The job in progress goes: lp and whatever it started are killed before it can print any of it.
+PortStatus SpoolerPrinterPort::cancel(PortStatus status, const std::string& reason) {
+    job_.kill();
+    cut_ = CutPrintout{"lp", jobBytes_};
+    if (jobFault_ == PortStatus::taken) {
         jobFault_ = status;
     }
-    return status;
+    return reason.empty() ? status : fault(status, reason);
 }
 
-PortStatus SpoolerPrinterPort::writeByte(std::uint8_t byte) {
-    const auto deadline = Clock::now() + settings_.timeout;
-    for (;;) {
-        if (writeHoldingBackSignals(job_.pipe(), byte) == 1) {
-            return PortStatus::taken;
+PortStatus SpoolerPrinterPort::send(std::uint8_t byte) {
+    return sendBlock(std::span(&byte, 1)).status;
+}
+
+BlockSent SpoolerPrinterPort::sendBlock(std::span<const std::uint8_t> bytes) {
+    if (!job_.running()) {
+        if (jobFault_ != PortStatus::taken) {
+            return {0, jobFault_}; // the job was cancelled: nothing more of it is taken
         }
-        const int error = errno;
-        if (error == EINTR) {
-            continue;
-        }
-        if (error != EAGAIN && error != EWOULDBLOCK) {
-            return fault(PortStatus::failed,
-                         error == EPIPE ? "stopped reading the job" : std::strerror(error));
-        }
-        if (waitForDevice(job_.pipe(), POLLOUT, deadline, settings_.interruptions) ==
-            DeviceWaitEnd::timedOut) {
-            return fault(PortStatus::timedOut,
-                         "took no data for " + describeSeconds(settings_.timeout));
+        const PortStatus started = startJob();
+        if (started != PortStatus::taken) {
+            return {0, started};
         }
     }
+    std::size_t taken = 0;
+    int error = 0;
+    try {
+        error =
+            writeWithTimeout(job_.pipe(), bytes, settings_.timeout, settings_.interruptions, taken);
+    } catch (...) {
+        jobBytes_ += taken;
+        cancel(PortStatus::taken, {});
+        throw;
+    }
+    jobBytes_ += taken;
+    if (error == 0) {
+        return {taken, PortStatus::taken};
+    }
+    if (error == ETIMEDOUT) {
+        return {taken, cancel(PortStatus::timedOut,
+                              "took no data for " + describeSeconds(settings_.timeout))};
+    }
+    return {taken, cancel(PortStatus::failed,
+                          error == EPIPE ? "stopped reading the job" : std::strerror(error))};
+}
+
+// lp has all of the job: its exit says whether the spooler took it.
+PortStatus SpoolerPrinterPort::awaitJob() {
+    job_.closePipe();
+    std::optional<int> exit;
+    try {
+        exit = job_.waitForExit(settings_.exitWait, settings_.interruptions);
+    } catch (...) {
+        cancel(PortStatus::taken, {});
+        throw;
+    }
+    if (!exit) {
+        return cancel(PortStatus::timedOut,
+                      "did not finish within " + describeSeconds(settings_.exitWait));
+    }
+    if (!WIFEXITED(*exit) || WEXITSTATUS(*exit) != 0) {
+        const std::string words = lastLineOf(jobErrors_);
+        return fault(PortStatus::failed, describeExit(*exit) + (words.empty() ? "" : ": " + words));
+    }
+    if (const std::string receipt = lastLineOf(jobOutput_); !receipt.empty()) {
+        receipts_.push_back(receipt);
+    }
+    return PortStatus::taken;
 }
 
 PortStatus SpoolerPrinterPort::finishJob() {
+    // A job cancelled at a fault reports that fault once more, at its end.
+    if (const PortStatus earlierFault = std::exchange(jobFault_, PortStatus::taken);
+        earlierFault != PortStatus::taken) {
+        return earlierFault;
+    }
     if (!job_.running()) {
         return PortStatus::taken;
     }
-    job_.closePipe();
-    // After a fault or a wait cut short by the run's end the job is not waited for: the fault was
-    // reported at its byte, and a spooler that stopped taking data would only hold up the end of
-    // the run. A spooler still busy after
-    // its exit wait is left to finish by itself as well.
-    const PortStatus earlierFault = std::exchange(jobFault_, PortStatus::taken);
-    if (std::exchange(jobAbandoned_, false) || earlierFault != PortStatus::taken) {
-        if (!job_.waitForExit(std::chrono::milliseconds(0))) {
-            job_.release();
-        }
-        return earlierFault;
+    const PortStatus status = awaitJob();
+    jobBytes_ = 0;
+    return status;
+}
+
+void SpoolerPrinterPort::abandonJob() {
+    if (job_.running() || jobFault_ != PortStatus::taken) {
+        cancel(PortStatus::taken, {});
     }
-    const std::optional<int> exit = job_.waitForExit(settings_.exitWait, settings_.interruptions);
-    if (!exit) {
-        job_.release();
-        return fault(PortStatus::timedOut,
-                     "did not finish within " + describeSeconds(settings_.exitWait));
-    }
-    if (!WIFEXITED(*exit) || WEXITSTATUS(*exit) != 0) {
-        return fault(PortStatus::failed, describeExit(*exit));
-    }
-    return PortStatus::taken;
+    jobFault_ = PortStatus::taken;
 }
 
 bool isPlausibleQueueName(std::string_view name) {

@@ -349,6 +349,11 @@ void CursesDisplay::resume() {
     resize(); // the size may have changed while we were stopped
 }
 
+void CursesDisplay::closeWithoutTouching() {
+    TerminalSignals::disarmCrashRestore();
+    closed_ = true;
+}
+
 void CursesDisplay::bell() {
     if (!closed_) {
         beep();

@@ -28,6 +28,10 @@ public:
     // Leaves full-screen mode for a suspension, and comes back to it with everything redrawn.
     void suspend();
     void resume();
+    // The run ends while the terminal is another's (the program was suspended and is now in the
+    // background): it was given back at the suspension, so nothing more is sent to it; a write
+    // or a change of modes from the background would only stop the program again.
+    void closeWithoutTouching();
     // Rings the terminal's bell.
     void bell();
     // The last act: leaves full-screen mode for good. After a fatal error or a break the screen

@@ -57,6 +57,7 @@ public:
     }
     int wakeDescriptor() const override { return signals_.wakeFd(); }
     void endRunIfAsked() override;
+    bool somethingArrived() const override { return signals_.anythingPending(); }
 
 private:
     Clock::time_point start_ = Clock::now();
@@ -138,11 +139,18 @@ void CursesTerminal::handleSignals() {
     }
 }
 
+// Continued in the background with an end request (a shell's "kill %1" sends SIGTERM and
+// SIGCONT to a stopped job): the run ends without taking the terminal back, which is the
+// shell's now. Continued in the foreground, the screen comes back.
 void CursesTerminal::suspend() {
     tone_.stop();
     display_.suspend();
     signals_.suspendProcess();
     signals_.takeContinue();
+    if (signals_.endRequested() && ::tcgetpgrp(STDIN_FILENO) != ::getpgrp()) {
+        display_.closeWithoutTouching();
+        throw EndRequested{};
+    }
     display_.resume();
 }
 

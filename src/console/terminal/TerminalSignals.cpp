@@ -200,6 +200,10 @@ void TerminalSignals::clearBreak() {
 bool TerminalSignals::endRequested() const {
     return endFlag != 0;
 }
+bool TerminalSignals::anythingPending() const {
+    return breakFlag != 0 || endFlag != 0 || suspendFlag != 0 || continueFlag != 0 ||
+           resizeFlag != 0;
+}
 bool TerminalSignals::takeResize() {
     return take(resizeFlag);
 }

@@ -44,6 +44,9 @@ public:
     bool breakPending() const;
     void clearBreak();
     bool endRequested() const;
+    // Whether any signal that a wait acts on has come and not been taken yet (the break, the end,
+    // a suspend, a resume, a resize), from the flags alone: no system call.
+    bool anythingPending() const;
     // Each returns whether the signal came since the last call, and forgets it.
     bool takeResize();
     bool takeSuspend();

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -24,6 +25,15 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds jobWait{10000};
 constexpr std::size_t moreThanAnyPipeHolds = 1 << 20;
+
+// Whether every process of the group has ended (a killed one may take a moment to be reaped by
+// the system once its parent is gone).
+bool processGroupEnds(pid_t group) {
+    for (int look = 0; look < 500 && ::kill(-group, 0) == 0; ++look) {
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    return ::kill(-group, 0) == -1;
+}
 
 // A stand-in for lp: it keeps its arguments, its process group and the bytes of each job in the
 // folder, numbered from 0. `before` runs first (a delay, an early exit).
@@ -144,17 +154,23 @@ TEST_F(SpoolerPortTest, SpoolerThatFailsASmallJobIsDeviceFaultAtTheEndOfTheJob) 
     EXPECT_EQ(test::faultOf([&] { printer.finishJob(); }), FaultKind::deviceFault);
 }
 
-TEST_F(SpoolerPortTest, SpoolerThatTakesNoDataTimesOutAndKeepsWhatItWasGiven) {
-    installSpooler("sleep 1");
+// A job given up on is not printed later: lp (and the sleep it waits in, of its process group)
+// is gone when the port reports the time-out, before it could read what waits in its pipe.
+TEST_F(SpoolerPortTest, SpoolerThatTakesNoDataTimesOutAndItsJobIsCancelled) {
+    installSpooler("echo $$ > '" + (folder_ / "pid").string() + "'; sleep 5");
     settings_.timeout = milliseconds(200);
-    SentUntilRefused sent;
-    {
-        SpoolerPrinterPort port(settings_);
-        sent = sendUntilRefused(port, moreThanAnyPipeHolds);
-        EXPECT_EQ(sent.status, PortStatus::timedOut);
-        EXPECT_FALSE(sent.taken.empty());
-    }
-    EXPECT_EQ(job(0), sent.taken);
+    SpoolerPrinterPort port(settings_);
+    const SentUntilRefused sent = sendUntilRefused(port, moreThanAnyPipeHolds);
+    EXPECT_EQ(sent.status, PortStatus::timedOut);
+    EXPECT_FALSE(sent.taken.empty());
+    ASSERT_TRUE(waitForFile(folder_ / "pid", jobWait));
+    const auto lp = static_cast<pid_t>(std::stol(fileContents(folder_ / "pid")));
+    EXPECT_EQ(::kill(lp, 0), -1) << "lp still runs";
+    EXPECT_TRUE(processGroupEnds(lp)) << "lp's process group still runs";
+    port.abandonJob();
+    ASSERT_TRUE(port.cutPrintout().has_value());
+    EXPECT_EQ(port.cutPrintout()->bytesTaken, sent.taken.size());
+    EXPECT_FALSE(fs::exists(folder_ / "part-0"));
 }
 
 // A spooler that hangs: each one records its process group, so that the test can end them all
