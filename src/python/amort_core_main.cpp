@@ -5,6 +5,7 @@
 #include "numeric/Today.h"
 #include "python/FedBatch.h"
 #include "python/LoanRecord.h"
+#include "schedule/RecordEscaping.h"
 
 #include <array>
 #include <chrono>
@@ -314,6 +315,8 @@ PYBIND11_MODULE(_core, module) {
     using amort::RecordSummary;
     module.doc() = "The loan engine of the amort package.";
     module.attr("version") = amort::programVersion;
+    module.def("formula_guarded", &amort::formulaGuarded, py::arg("cell"),
+               "A cell of typed text as amort-schedule's CSV guards it against formulas.");
     module.def("use_row_type", &amort::useRowType, py::arg("row"),
                "The type the rows are made as: a named tuple of a row's fields.");
 

@@ -22,14 +22,16 @@ void appendCsvField(std::string_view field, std::string& out) {
     out += '"';
 }
 
+std::string formulaGuarded(std::string_view shown) {
+    return opensFormula(shown) ? "'" + std::string(shown) : std::string(shown);
+}
+
 void appendCsvTextCell(std::string_view shown, std::string& out) {
     if (!opensFormula(shown)) {
         appendCsvField(shown, out);
         return;
     }
-    std::string guarded = "'";
-    guarded += shown;
-    appendCsvField(guarded, out);
+    appendCsvField(formulaGuarded(shown), out);
 }
 
 void appendJsonString(std::string_view shown, std::string& out) {

@@ -12,8 +12,10 @@ namespace amort {
 bool opensFormula(std::string_view cell);
 // A CSV field, quoted when it holds a comma, a quote or a line end (doubling the quotes inside).
 void appendCsvField(std::string_view field, std::string& out);
-// A CSV cell of typed text (month, year, id): a leading apostrophe keeps a spreadsheet from
-// taking it for a formula.
+// A cell of typed text (month, year, id) with a leading apostrophe where it opens a formula, so
+// that a spreadsheet shows it instead of running it.
+std::string formulaGuarded(std::string_view shown);
+// A CSV cell of typed text, guarded as above.
 void appendCsvTextCell(std::string_view shown, std::string& out);
 // A JSON string: no control characters are left in a shown text, only quotes and backslashes
 // want escaping.

@@ -139,3 +139,47 @@ def test_typed_texts_that_would_be_formulas_are_guarded_in_csv(client, tmp_path)
         cells = [(row["id"], row["year"]) for row in csv.DictReader(written)]
     assert sorted(set(cells)) == [("'-2", "'+123"), ("'=HYPERLINK(1)", "'@SUM"),
                                   ("plain", "1999")]
+
+
+def test_a_frame_of_numbers_as_pandas_reads_them(client):
+    # One blank year cell makes pandas read the column as float64; numbers as numpy integers.
+    book = io.StringIO("id,amount,rate,years,month,year\nA,1000,.1,2,12,1990\nB,1000,.1,1,1,\n")
+    answers = pandas.read_csv(book)
+    assert str(answers["year"].dtype) == "float64" and str(answers["amount"].dtype) == "int64"
+    rows = amort.dask.schedule_frame(dask.dataframe.from_pandas(answers, npartitions=1)).compute()
+    assert list(rows.loc["A", "year"][:3]) == ["1990", "1991", "1991"]
+    assert rows["error"].isna().all() and len(rows.loc["B"]) == 12
+
+
+def test_a_loan_without_payments_has_its_row_as_in_the_programs_csv(client, program, tmp_path):
+    answers = pandas.DataFrame({"id": ["short", "negative", "year"], "amount": ["1000"] * 3,
+                                "rate": [".1"] * 3, "years": [".01", "-1", "1"],
+                                "month": ["1"] * 3, "year": ["1990"] * 3})
+    rows = amort.dask.schedule_frame(dask.dataframe.from_pandas(answers, npartitions=2)).compute()
+    batch = tmp_path / "book.tsv"
+    batch.write_text("".join("\t".join(loan[1:]) + "\n" for loan in answers.itertuples(index=False)))
+    done = subprocess.run([program, "--format", "csv", "--batch", str(batch)],
+                          stdout=subprocess.PIPE, check=True)
+    expected = list(csv.DictReader(io.StringIO(done.stdout.decode())))
+    assert [(int(e["loan"]), e["number"]) for e in expected[:2]] == [(1, "none"), (2, "none")]
+    assert list(rows["loan"]) == [int(e["loan"]) for e in expected]
+    assert list(rows["number_shown"][:2]) == ["none", "none"]
+    assert rows.iloc[:2][["interest", "balance"]].isna().all().all()
+    assert rows["error"].isna().all() and list(rows.index[:2]) == ["short", "negative"]
+
+
+def test_a_bag_of_files_reads_each_as_the_program_reads_it(client, program, tmp_path):
+    files = {"a.tsv": b"\xef\xbb\xbfL\xe9on\t1000\t.1\t1\t1\t1990\nA2\t2000\t.1\t1\t1\n",
+             "b.tsv": b"\xef\xbb\xbfB1\t3000\t.1\t1\t1\t1990\r\nB2\t4000\t.1\t1\tJAN\n"}
+    expected, first = [], 0
+    for name, content in files.items():
+        (tmp_path / name).write_bytes(content)
+        done = subprocess.run([program, "--format", "json", "--id", "--batch",
+                               str(tmp_path / name)], stdout=subprocess.PIPE, check=True)
+        for line in done.stdout.decode().splitlines():
+            record = json.loads(line)
+            expected.append({**record, "loan": record["loan"] + first})
+        first += content.count(b"\n")
+    records = amort.dask.schedule_bag(str(tmp_path / "*.tsv")).compute()
+    assert [record["id"] for record in records] == ["L\u0398on", "A2", "B1", "B2"]
+    assert records == expected

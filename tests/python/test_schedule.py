@@ -4,6 +4,7 @@ import struct
 from decimal import Decimal
 import subprocess
 
+import numpy
 import pytest
 
 import amort
@@ -68,14 +69,25 @@ def test_every_value_is_a_24_bit_figure_and_the_text_shows_it():
 
 @pytest.mark.parametrize("answers, same_as", [
     ((100000, 0.1, 30, 1, 2020), ("100000", "0.1", "30", "1", "2020")),
-    ((1e5, 0.095, 2.5, 12, 1999.0), ("100000.0", "0.095", "2.5", "12", "1999.0")),
+    ((1e5, 0.095, 2.5, 12, 1999.0), ("100000", "0.095", "2.5", "12", "1999")),
     ((b"1000", b".1", b"1", b"JAN", None), ("1000", ".1", "1", "JAN", "")),
-], ids=["ints and floats", "float forms", "bytes and no year"])
-def test_numbers_are_taken_as_their_repr(answers, same_as):
+    ((numpy.int64(1000), numpy.float64(0.1), numpy.int32(2), numpy.int8(12),
+      numpy.float64(1990.0)), ("1000", "0.1", "2", "12", "1990")),
+    ((numpy.float32(2500.5), 0.1, -3.0, 12, 1990), ("2500.5", "0.1", "-3", "12", "1990")),
+    ((1e20, 0.1, 1, 1, 1990), ("1e+20", ".1", "1", "1", "1990")),
+], ids=["ints and floats", "integral floats", "bytes and no year", "numpy numbers",
+        "a fraction and a negative float", "a float beyond exact integers"])
+def test_numbers_given_by_a_program_are_their_integer_or_their_repr(answers, same_as):
     assert amort.schedule(*answers) == amort.schedule(*same_as)
 
 
-@pytest.mark.parametrize("bad", [True, None, [1], 3j])
+@pytest.mark.parametrize("year", [1990, 1990.0, numpy.int64(1990), numpy.float64(1990.0), "1990"])
+def test_a_year_given_as_a_number_dates_every_row_as_typed(year):
+    rows = amort.schedule(1000, .1, 2, 12, year).rows
+    assert [row.year for row in rows[:3]] == ["1990", "1991", "1991"]
+
+
+@pytest.mark.parametrize("bad", [True, None, [1], 3j, numpy.bool_(True)])
 def test_other_answer_types_are_refused_by_python(bad):
     with pytest.raises(TypeError):
         amort.schedule(1000, bad, 1, 1)

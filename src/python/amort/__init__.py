@@ -5,13 +5,14 @@
     >>> loan.payment, loan.rows[0].interest, loan.rows[0].interest_value
     ('877.57', '833.33', 833.3300170898438)
 
-The answers are taken as the program's prompts take them (text; an int or a float is taken as its
-repr). Every figure comes both as shown (text) and as its exact value: the program's numbers are
+The answers are taken as the program's prompts take them (text; an int, a numpy integer or an
+integral float is its integer's text, another float its repr). Every figure comes both as shown (text) and as its exact value: the program's numbers are
 all exactly Python floats, so the float is the figure itself.
 """
 
 import itertools
 import json
+import numbers
 import os
 from typing import Iterable, Iterator, NamedTuple, Optional, Union
 
@@ -130,12 +131,25 @@ class Loan(NamedTuple):
         return rows_frame([self])
 
 
+# Integral floats below this are exactly their integer, whose text is shorter than any answer's
+# limit.
+_EXACT_INTEGERS = 2.0**53
+
+
 def _answer_text(answer: Answer, name: str) -> str:
+    """An answer as the text typed at its prompt. A number given by a program is not typed: an
+    int, a numpy integer and an integral float are their integer's text (1990.0 is "1990"),
+    another float its repr."""
     if isinstance(answer, (str, bytes)):
         return answer
-    if isinstance(answer, bool) or not isinstance(answer, (int, float)):
+    if isinstance(answer, bool) or not isinstance(answer, numbers.Real):
         raise TypeError(f"{name} must be str, bytes, int or float, not {type(answer).__name__}")
-    return repr(int(answer)) if isinstance(answer, int) else repr(float(answer))
+    if isinstance(answer, numbers.Integral):
+        return str(int(answer))
+    value = float(answer)
+    if value.is_integer() and abs(value) < _EXACT_INTEGERS:
+        return str(int(value))
+    return repr(value)
 
 
 def _loan(summary, rows, number) -> Optional[Loan]:

@@ -205,18 +205,28 @@ def _listed_columns(rows: dict) -> dict:
 
 
 def _with_error_rows(columns: dict, loans: dict) -> dict:
-    """The columns with a row for each failed loan's report, after the loan's rows."""
+    """The columns with a row for each failed loan's report, after the loan's rows, and a row
+    for each loan without payments (number_shown "none", as amort-schedule's CSV has it), so
+    that every loan has a row."""
     failed, reports = loans["descriptions"]
-    if not len(failed):
+    unlisted = ~numpy.isin(loans["loan"], columns["loan"])
+    unlisted[failed] = False
+    if not len(failed) and not unlisted.any():
         return columns
-    numbers = loans["loan"][failed]
+    numbers = numpy.concatenate([loans["loan"][failed], loans["loan"][unlisted]])
+    order = numpy.argsort(numbers, kind="stable")
+    numbers = numbers[order]
+    without = int(unlisted.sum())
     places = numpy.searchsorted(columns["loan"], numbers, side="right")
-    fillers = {"loan": numbers, "error": numpy.array(reports, dtype=object)}
+    fillers = {"loan": numbers,
+               "error": numpy.array([*reports, *[None] * without], dtype=object)[order],
+               "number_shown": numpy.array([*[None] * len(failed), *["none"] * without],
+                                           dtype=object)[order]}
     inserted = {}
     for name, column in columns.items():
         filler = fillers.get(name)
         if filler is None:
-            filler = numpy.full(len(failed), numpy.nan if column.dtype.kind == "f" else None,
+            filler = numpy.full(len(numbers), numpy.nan if column.dtype.kind == "f" else None,
                                 dtype=column.dtype)
         inserted[name] = numpy.insert(column, places, filler)
     return inserted

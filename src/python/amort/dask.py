@@ -59,14 +59,16 @@ def schedule_bag(path_or_bag: Union[str, list, dask.bag.Bag], ids: bool = True, 
     """The records of amort-schedule --batch --format json (with ids, --id) for the lines of a
     file, files (a path, glob or list, read in blocks of `blocksize`, default one partition per
     file) or a bag of lines, as a bag of dicts in the order of the lines."""
-    parts = [delayed(_as_list)(part) for part in _bag_of_lines(path_or_bag, blocksize).to_delayed()]
+    # A byte that is not UTF-8 reaches the batch as the byte it was, as amort-schedule reads it.
+    bag = _bag_of_lines(path_or_bag, blocksize, errors="surrogateescape")
+    parts = [delayed(_as_list)(part) for part in bag.to_delayed()]
     return dask.bag.from_delayed(_numbered(parts, partial(_schedule_lines, ids=ids, jobs=jobs)))
 
 
-def _bag_of_lines(path_or_bag, blocksize) -> dask.bag.Bag:
+def _bag_of_lines(path_or_bag, blocksize, errors: str = "strict") -> dask.bag.Bag:
     if isinstance(path_or_bag, dask.bag.Bag):
         return path_or_bag
-    return dask.bag.read_text(path_or_bag, blocksize=blocksize)
+    return dask.bag.read_text(path_or_bag, blocksize=blocksize, errors=errors)
 
 
 def _frames_of_lines(lines: list, first: int, ids: bool, jobs: int, shown: bool):
@@ -90,7 +92,9 @@ def schedule_frames(path_or_bag: Union[str, list, dask.bag.Bag], ids: bool = Tru
     (dask.compute(loans, rows)) to compute each partition once. The lines are numbered across the
     whole input, as one run of amort-schedule numbers its file. The ids of each partition are a
     categorical of their own: gathered, the id column holds their texts."""
-    parts = [delayed(_as_list)(part) for part in _bag_of_lines(path_or_bag, blocksize).to_delayed()]
+    # A byte that is not UTF-8 reaches the batch as the byte it was, as amort-schedule reads it.
+    bag = _bag_of_lines(path_or_bag, blocksize, errors="surrogateescape")
+    parts = [delayed(_as_list)(part) for part in bag.to_delayed()]
     pairs = _numbered(parts, partial(_frames_of_lines, ids=ids, jobs=jobs, shown=shown))
     metas = amort.frames([], ids=ids, shown=shown)
     return tuple(
@@ -131,7 +135,8 @@ def schedule_frame(answers: dask.dataframe.DataFrame, jobs: int = 1) -> dask.dat
     year (text, or numbers taken as their repr; a missing year is the current year); the ids, as
     they are, an "id" column, else the frame's index. The rows have the columns of Loan.to_pandas (loan,
     number, month, year, the figures as float64, their "%" forms, error); a loan that fails has
-    an error row after the rows it has ("rate: ?Redo from start")."""
+    an error row after the rows it has ("rate: ?Redo from start"), and a loan without payments
+    (a term below a month) one row with number_shown "none", as amort-schedule's CSV has it."""
     parts = answers.to_delayed()
     return dask.dataframe.from_delayed(
         _numbered(parts, partial(_schedule_answers, jobs=jobs)), meta=frame_meta(),
@@ -145,14 +150,10 @@ def _parquet_engine() -> Optional[str]:
     return None
 
 
-# A spreadsheet runs a cell that begins with one of these as a formula.
-_FORMULA_STARTS = ("=", "+", "-", "@", "\t", "\r")
-
-
 def _guarded(text):
     """A cell of typed text with a leading apostrophe where a spreadsheet would take it for a
-    formula, as amort-schedule's CSV writes it."""
-    return "'" + text if isinstance(text, str) and text.startswith(_FORMULA_STARTS) else text
+    formula: amort-schedule's own guard."""
+    return amort._core.formula_guarded(text) if isinstance(text, str) else text
 
 
 def _guard_typed_texts(frame):
