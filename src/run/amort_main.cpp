@@ -50,7 +50,7 @@ std::optional<int> answerInformationOption(std::string_view argument) {
     if (argument == "--help" || argument == "-h") {
         std::fputs(help, stdout);
     } else if (argument == "--version") {
-        std::printf("amort %s\n", amort::programVersion);
+        std::printf("amort %s\n%s\n", amort::programVersion, amort::programLicence);
     } else {
         return std::nullopt;
     }

@@ -308,7 +308,8 @@ int runScheduleCli(std::span<const std::string_view> arguments, ScheduleCliIo& i
             return scheduleOk;
         }
         if (options.version) {
-            io.output.write(std::string(programName) + " " + programVersion + "\n");
+            io.output.write(std::string(programName) + " " + programVersion + "\n" +
+                            programLicence + "\n");
             return scheduleOk;
         }
         WriterSetting setting;

@@ -80,7 +80,7 @@ Options:
   --input tsv     (default) the tab-separated lines above
   -j N, --jobs N  threads for a batch (default: every core it may run on)
   -h, --help      this text
-  --version       the program's name and version number
+  --version       the program's name, version number and licence
 
 Errors:
   A refused answer ("?Redo from start", or "Overflow" for a number too large),

@@ -27,6 +27,18 @@ protected:
     CommandResult installRun_;
 };
 
+// What a build installs besides its programs, pages, completion and README: the PDF drawing
+// module, and the Python package when the build makes it.
+std::vector<std::string> modulesInstalled() {
+    std::vector<std::string> modules = {AMORT_PDF_DRAWING_INSTALLED};
+#ifdef AMORT_PYTHON_INSTALLED
+    for (const char* file : {"__init__.py", "_frames.py", "dask.py", AMORT_PYTHON_EXTENSION}) {
+        modules.push_back(AMORT_PYTHON_INSTALLED "/amort/" + std::string(file));
+    }
+#endif
+    return modules;
+}
+
 TEST_F(InstalledTree, HoldsExactlyTheProgramsPagesCompletionAndReadme) {
     std::vector<std::string> files;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(prefix_.path())) {
@@ -35,15 +47,17 @@ TEST_F(InstalledTree, HoldsExactlyTheProgramsPagesCompletionAndReadme) {
         }
     }
     std::sort(files.begin(), files.end());
-    const std::vector<std::string> expected = {
+    std::vector<std::string> expected = {
         "bin/amort",
         "bin/amort-schedule",
-        "lib/amort/pdf-drawing.so",
         "share/bash-completion/completions/amort-schedule",
         "share/doc/amort/README.md",
         "share/man/man1/amort-schedule.1",
         "share/man/man1/amort.1",
     };
+    const std::vector<std::string> modules = modulesInstalled();
+    expected.insert(expected.end(), modules.begin(), modules.end());
+    std::sort(expected.begin(), expected.end());
     EXPECT_EQ(files, expected);
     for (const char* program : {"bin/amort", "bin/amort-schedule"}) {
         const fs::perms permissions = fs::status(installed(program)).permissions();
@@ -54,7 +68,8 @@ TEST_F(InstalledTree, HoldsExactlyTheProgramsPagesCompletionAndReadme) {
 TEST_F(InstalledTree, ProgramsRunFromThere) {
     const CommandResult version = runCommand({installed("bin/amort").string(), "--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.output, std::string("amort ") + AMORT_PROJECT_VERSION + "\n");
+    EXPECT_TRUE(version.output.starts_with(std::string("amort ") + AMORT_PROJECT_VERSION + "\n"))
+        << version.output;
     const CommandResult schedule = runCommand({installed("bin/amort-schedule").string(), "--format",
                                                "csv", "1000", ".12", "1", "1", "1986"});
     EXPECT_EQ(schedule.status, 0);
@@ -68,6 +83,18 @@ TEST_F(InstalledTree, ProgramsRunFromThere) {
     EXPECT_EQ(pdf.status, 0);
     EXPECT_EQ(pdf.output, "%PDF-") << pdf.errors;
 }
+
+#ifdef AMORT_PYTHON_INSTALLED
+TEST_F(InstalledTree, DebiansPythonImportsThePackageFromThere) {
+    const std::string script = "import amort; loan = amort.schedule(1000, '.12', 1, 1, 1986); "
+                               "print(len(loan.rows), loan.rows[-1].balance)";
+    const CommandResult run =
+        runCommand({"env", "PYTHONPATH=" + installed(AMORT_PYTHON_INSTALLED).string(),
+                    "PYTHONDONTWRITEBYTECODE=1", "/usr/bin/python3", "-c", script});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.output, "12 0.00\n") << run.errors;
+}
+#endif
 
 TEST_F(InstalledTree, ManFindsThePagesThroughThePrefix) {
     for (const char* page : {"amort", "amort-schedule"}) {

@@ -75,7 +75,7 @@ TEST_F(WithoutPdfDrawing, ScheduleWritesTablesButRefusesAPdfBeforeWritingAnythin
 
 TEST_F(WithoutPdfDrawing, AmortPrintingToAPdfIsDeviceUnavailableWithTheReason) {
     if (!tmuxInstalled()) {
-        GTEST_SKIP() << "tmux is not installed";
+        GTEST_SKIP() << whyNoTmux();
     }
     TmuxSession session(program("amort"), {"AMORT_PRINTER=pdf:" + (folder_ / "out.pdf").string()});
     ASSERT_TRUE(session.started());

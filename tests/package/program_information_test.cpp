@@ -20,7 +20,9 @@ TEST(ProgramInformation, VersionIsTheProjectsVersionNumber) {
     for (const Program& program : programs) {
         const CommandResult run = runCommand({program.path, "--version"});
         EXPECT_EQ(run.status, 0) << program.name;
-        EXPECT_EQ(run.output, std::string(program.name) + " " + AMORT_PROJECT_VERSION + "\n");
+        EXPECT_EQ(run.output, std::string(program.name) + " " + AMORT_PROJECT_VERSION +
+                                  "\nCopyright (c) 2026 the amort developers. Free software "
+                                  "under the MIT licence.\n");
         EXPECT_EQ(run.errors, "") << program.name;
     }
 }

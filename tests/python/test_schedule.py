@@ -149,4 +149,4 @@ def test_to_pandas_has_the_csv_columns_with_float_figures():
 
 def test_version_is_the_programs(program):
     done = subprocess.run([program, "--version"], stdout=subprocess.PIPE, check=True)
-    assert done.stdout.decode().split() == ["amort-schedule", amort.__version__]
+    assert done.stdout.decode().splitlines()[0].split() == ["amort-schedule", amort.__version__]

@@ -30,7 +30,7 @@ class AmortInTmux : public testing::Test {
 protected:
     void SetUp() override {
         if (!tmuxInstalled()) {
-            GTEST_SKIP() << "tmux is not installed";
+            GTEST_SKIP() << whyNoTmux();
         }
         amort_ = AMORT_PROGRAM_AMORT;
         schedule_ = AMORT_PROGRAM_AMORT_SCHEDULE;

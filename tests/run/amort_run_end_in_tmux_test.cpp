@@ -68,7 +68,7 @@ class AmortRunEnd : public testing::Test {
 protected:
     void SetUp() override {
         if (!tmuxInstalled()) {
-            GTEST_SKIP() << "tmux is not installed";
+            GTEST_SKIP() << whyNoTmux();
         }
     }
     static std::string amort() { return AMORT_PROGRAM_AMORT; }

@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -77,8 +78,23 @@ inline CommandResult runCommand(const std::vector<std::string>& arguments) {
     return result;
 }
 
+// The tests that need a server of the machine, a terminal server (tmux) or a print system
+// (CUPS), skip when AMORT_TESTS_WITHOUT_SERVERS is 1: a package build has neither to offer, and
+// must not print on the build machine's queues.
+inline bool serversExcluded() {
+    const char* setting = std::getenv("AMORT_TESTS_WITHOUT_SERVERS");
+    return setting != nullptr && std::string_view(setting) == "1";
+}
+inline constexpr const char* serversExcludedReason =
+    "AMORT_TESTS_WITHOUT_SERVERS=1: no terminal server or print system";
+
+// Whether the tests may start tmux: it is installed and servers are not excluded.
 inline bool tmuxInstalled() {
-    return runCommand({"tmux", "-V"}).status == 0;
+    return !serversExcluded() && runCommand({"tmux", "-V"}).status == 0;
+}
+// Why tmuxInstalled() is false.
+inline const char* whyNoTmux() {
+    return serversExcluded() ? serversExcludedReason : "tmux is not installed";
 }
 
 // Asks `condition` every `poll` until it holds; false if it still does not after `limit`.

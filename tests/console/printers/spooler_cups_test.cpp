@@ -3,6 +3,7 @@
 #include "console/printer/PrinterChannel.h"
 #include "console/printers/SpoolerPrinterPort.h"
 #include "support/printer_test_support.h"
+#include "support/tmux_session.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -134,6 +135,9 @@ void printSmallListing(PrinterChannel& printer) {
 }
 
 TEST(SpoolerCups, ListingPrintedThroughTheDefaultQueueBecomesOneJob) {
+    if (serversExcluded()) {
+        GTEST_SKIP() << serversExcludedReason;
+    }
     const std::optional<std::string> queue = spoolerDefaultDestination();
     if (!queue) {
         if (inCi()) {

@@ -135,7 +135,7 @@ protected:
 
     void SetUp() override {
         if (!tmuxInstalled()) {
-            GTEST_SKIP() << "tmux is not installed";
+            GTEST_SKIP() << whyNoTmux();
         }
     }
 
