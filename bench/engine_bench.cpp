@@ -13,9 +13,9 @@ namespace amort {
 namespace {
 
 LoanTerms thirtyYearLoan() {
-    return {.amount = realFromDouble(100000),
-            .annualRate = realFromDouble(0.10),
-            .termYears = realFromDouble(30),
+    return {.amount = roundToReal(100000),
+            .annualRate = roundToReal(0.10),
+            .termYears = roundToReal(30),
             .monthAnswer = "1",
             .firstMonth = Real::exact(1),
             .monthPosition = Real::exact(1),
@@ -26,7 +26,7 @@ LoanTerms thirtyYearLoan() {
 void realSchedules(benchmark::State& state) {
     const LoanTerms terms = thirtyYearLoan();
     for (auto _ : state) {
-        Schedule schedule = startSchedule(terms, computePayment(terms));
+        Schedule schedule(terms, computePayment(terms));
         while (std::optional<ScheduleRow> row = schedule.nextRow()) {
             benchmark::DoNotOptimize(row->balance);
         }

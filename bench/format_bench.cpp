@@ -21,7 +21,7 @@ std::vector<Real> moneyFigures() {
     std::uniform_int_distribution<int> cents(0, 9'999'999);
     std::vector<Real> figures;
     for (std::size_t i = 0; i < sampleCount; ++i) {
-        figures.push_back(amort::realFromDouble(cents(random) / 100.0));
+        figures.push_back(amort::roundToReal(cents(random) / 100.0));
     }
     return figures;
 }

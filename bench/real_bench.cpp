@@ -29,7 +29,7 @@ template <> float exactly<float>(double value) {
 }
 
 Real nearest(double value, Real /*type*/) {
-    return amort::realFromDouble(value);
+    return amort::roundToReal(value);
 }
 float nearest(double value, float /*type*/) {
     return static_cast<float>(value);

@@ -157,7 +157,7 @@ bool LineEditor::act(int code) {
 void LineEditor::typeCharacter(int code) {
     const int length = static_cast<int>(text_.size());
     const bool inserting = insertMode_ && index_ < length;
-    if ((inserting || index_ == length) && length >= maxLength) {
+    if ((inserting || index_ == length) && length >= longestAnswer) {
         refuse();
         return;
     }
@@ -189,7 +189,7 @@ void LineEditor::typeTab() {
     const int count = tabWidth - (screen_.cursorColumn() - 1) % tabWidth;
     const int length = static_cast<int>(text_.size());
     const int newLength = insertMode_ ? length + count : std::max(length, index_ + count);
-    if (newLength >= maxLength) {
+    if (newLength >= longestAnswer) {
         refuse();
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/keys/Key.h"
+#include "console/keys/TextAnswer.h"
 #include "console/screen/TextScreen.h"
 #include "numeric/Text.h"
 
@@ -11,13 +12,12 @@ namespace amort {
 
 class Console;
 
-// The line editor of prompted entry: one line of at most 255 characters typed at the cursor, with
-// overwrite and insert mode, cursor keys, Backspace, Del, Esc, Ctrl-End and Tab, until Enter. The
-// field wraps from row to row like any writing. A break while it waits throws BreakRequested.
+// The line editor of prompted entry: one line of at most longestAnswer characters typed at the
+// cursor, with overwrite and insert mode, cursor keys, Backspace, Del, Esc, Ctrl-End and Tab,
+// until Enter. The field wraps from row to row like any writing. A break while it waits throws
+// BreakRequested.
 class LineEditor {
 public:
-    static constexpr int maxLength = 255;
-
     explicit LineEditor(Console& console);
 
     // Runs the editor from the cursor until Enter; the whole typed line, wherever the cursor was.

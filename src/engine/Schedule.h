@@ -23,6 +23,7 @@ struct ScheduleRow {
 // The state of one loan's schedule; rows come one at a time, in payment order.
 class Schedule {
 public:
+    // The schedule before its first payment, due in the loan's first month and year.
     Schedule(const LoanTerms& terms, const Payment& payment);
     // The next row, or nothing once the next payment number exceeds paymentCount.
     std::optional<ScheduleRow> nextRow();
@@ -39,9 +40,5 @@ private:
     Real dueYear_;
     Text yearText_;
 };
-
-inline Schedule startSchedule(const LoanTerms& terms, const Payment& payment) {
-    return Schedule(terms, payment);
-}
 
 } // namespace amort

@@ -13,9 +13,9 @@ class LongReal {
 public:
     constexpr LongReal() = default;
     static LongReal fromBytes(const std::array<std::uint8_t, 8>& bytes);
-    // The LongReal nearest to a whole number (rule R on 56 bits). When `inexact` is set the
-    // number stands for a larger value whose lower digits were dropped: its lowest bit counts as
-    // set (sticky) before rounding.
+    // The LongReal nearest to a whole number (nearest rounding on 56 bits). When `inexact` is set
+    // the number stands for a larger value whose lower digits were dropped: its lowest bit counts
+    // as set (sticky) before rounding.
     static LongReal fromWhole(std::uint64_t whole, bool inexact = false);
 
     std::array<std::uint8_t, 8> toBytes() const;
@@ -37,8 +37,8 @@ private:
 // Builds a LongReal from its parts (significand normalised, bit 55 set; exponent 1..255).
 LongReal makeLongReal(bool negative, int exponent, std::uint64_t significand);
 
-// LongReal arithmetic by rule R on 56 bits, for the conversions of text to number. A result of
-// 2^127 or more is Fault overflow; a nonzero result below 2^-128 is zero.
+// LongReal arithmetic by nearest rounding on 56 bits, for the conversions of text to number. A
+// result of 2^127 or more is Fault overflow; a nonzero result below 2^-128 is zero.
 LongReal multiplyLongReal(const LongReal& a, const LongReal& b);
 LongReal divideLongReal(const LongReal& a, const LongReal& b);
 // The LongReal nearest to 10^n for 0 <= n <= 38 (exact up to 24); for 39 <= n <= 55, where 10^n

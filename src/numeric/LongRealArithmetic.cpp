@@ -35,8 +35,8 @@ int highestBit(Wide wide) {
     return wordBits - 1 - std::countl_zero(static_cast<std::uint64_t>(wide));
 }
 
-// Rule R on 56 bits for the exact value (wide + a little, when sticky) * 2^scale, wide nonzero.
-// Too small (judged before rounding) is zero; 2^127 or more after rounding is overflow.
+// Nearest rounding on 56 bits for the exact value (wide + a little, when sticky) * 2^scale, wide
+// nonzero. Too small (judged before rounding) is zero; 2^127 or more after rounding is overflow.
 LongReal roundToLong(bool negative, Wide wide, int scale, bool sticky) {
     const int shift = highestBit(wide) - leadingBit;
     int exponent = scale + shift + significandScale;

@@ -16,15 +16,16 @@ constexpr double smallestMagnitude = 0x1p-128;
 constexpr double overflowMagnitude = 0x1p127;
 constexpr double tinyScaleUp = 0x1p64;
 constexpr double tinyScaleDown = 0x1p-64;
-// Rule S: operands whose exponent bytes are further apart than this are not added.
+// The far-operand rule (Real.h): operands whose exponent bytes are further apart than this are not
+// added.
 constexpr int farExponentDistance = 24;
 
 Real negate(Real x) {
     return Real::exact(-x.toDouble());
 }
 
-// The sum of a and b by rules S and R; the exponent byte of zero is 0, far from most values,
-// and the sum with a zero is the other operand either way.
+// The sum of a and b by the far-operand rule and nearest rounding; the exponent byte of zero is 0,
+// far from most values, and the sum with a zero is the other operand either way.
 Real exactSum(Real a, Real b) {
     const int distance = a.exponentByte() - b.exponentByte();
     if (distance > farExponentDistance) {
@@ -102,9 +103,5 @@ Order slowCompare(Real a, Real b) {
 }
 
 } // namespace realDetail
-
-Real realFromDouble(double value) {
-    return roundToReal(value);
-}
 
 } // namespace amort

@@ -17,6 +17,16 @@ class LongReal;
 // underflow. Every operation below rounds its exact result to a Real before returning it, so
 // engine code can use the operators and still never hold an intermediate wider than a Real.
 //
+// Two rules make every result, and the code names them:
+//   - nearest rounding: the exact result of the operation on its operands becomes the nearest
+//     Real; of two equally near, the one whose lowest significand bit is 0 (ties to even). A carry
+//     out of the significand raises the exponent byte. LongReal rounds the same way on 56 bits.
+//   - the far-operand rule, which comes first in sums and differences: when the operands'
+//     exponent bytes differ by more than 24, the result is the operand of larger magnitude,
+//     unchanged. It differs from nearest rounding only when the larger operand is a power of two,
+//     the magnitudes are subtracted and the smaller lies strictly between a quarter and a half of
+//     the larger's last-place unit: 1 - 0.75 * 2^-24 is 1, not 1 - 2^-24.
+//
 // Held as the bits of a float. For E from 3 to 255 they are the IEEE single of the same value,
 // so the operations run on the hardware; the two binades below (E = 2 and 1, magnitudes from
 // 2^-128 to 2^-126) take the float's two top exponent fields, 254 and 255, which no value of
@@ -26,7 +36,7 @@ public:
     constexpr Real() = default;
 
     // A Real from a double that is already exactly a Real (a constant written in the code).
-    // Not a rounding: use realFromDouble for arbitrary values.
+    // Not a rounding: use roundToReal for arbitrary values.
     static constexpr Real exact(double value);
     static Real fromBytes(const std::array<std::uint8_t, 4>& bytes);
 
@@ -45,12 +55,11 @@ private:
     float value_ = 0.0F;
 };
 
-// The one rounding step: the Real nearest to `exact` (ties to even), zero for a nonzero magnitude
-// below 2^-128, Fault overflow from 2^127 up. `exact` must be the exact result of an operation or
-// a value already rounded only in ways that keep rule R (see below).
-Real roundToReal(double exact);
-// The Real nearest to an arbitrary double, by the same rules.
-Real realFromDouble(double value);
+// The one rounding step: the Real nearest to `value` (ties to even), zero for a nonzero magnitude
+// below 2^-128, Fault overflow from 2^127 up. As the last step of an operation, `value` must be
+// the operation's exact result, or one already rounded only in ways that keep the nearest
+// rounding (see the class); any other double gets the Real nearest to it.
+Real roundToReal(double value);
 
 Real powerReal(Real base, Real exponent);
 Real log2Real(Real x);
@@ -103,10 +112,10 @@ inline bool isOrdinaryResult(float result) {
 }
 
 // Of two operands whose exponent bytes differ by more than 24 the sum is the operand of larger
-// magnitude, unchanged (rule S); such sums take the slow path. Operands within a factor of 2^24
-// of each other are never that far apart (the larger would need an exponent 25 above the other's,
-// and so at least 2^24 times its magnitude); the few just beyond the factor and every zero operand
-// take the detour too, where the exact path gives them the same result.
+// magnitude, unchanged (the far-operand rule); such sums take the slow path. Operands within a
+// factor of 2^24 of each other are never that far apart (the larger would need an exponent 25 above
+// the other's, and so at least 2^24 times its magnitude); the few just beyond the factor and every
+// zero operand take the detour too, where the exact path gives them the same result.
 inline bool areNear(float a, float b) {
     constexpr float nearFactor = 0x1p24F;
     const float aMagnitude = std::fabs(a);
@@ -115,7 +124,8 @@ inline bool areNear(float a, float b) {
 }
 
 // The operations by the exact path: operands as doubles, the exact result (or a quotient
-// rounded once to 53 bits) rounded to a Real, with rule S, the range limits and the faults.
+// rounded once to 53 bits) rounded to a Real, with the far-operand rule, the range limits and the
+// faults.
 Real slowAdd(Real a, Real b);
 Real slowSubtract(Real a, Real b);
 Real slowMultiply(Real a, Real b);
@@ -123,7 +133,7 @@ Real slowDivide(Real a, Real b);
 Real slowTruncate(Real x);
 Real slowFloor(Real x);
 Order slowCompare(Real a, Real b);
-// The rounding of the magnitudes the float conversion does not round by rule R: zero, those
+// The rounding of the magnitudes the float conversion does not round to nearest: zero, those
 // below 2^-126 and overflow.
 Real roundOutsideFloatRange(double exact);
 
@@ -195,8 +205,8 @@ constexpr std::uint32_t Real::significand() const {
 
 // The operations of the engine's inner loops are defined here, so that they inline there: a
 // schedule spends most of its time in them. Each runs on the hardware, whose IEEE single
-// arithmetic (to nearest, ties to even) is rule R for every ordinary operand and result, and
-// sends the rest to the exact path with one check.
+// arithmetic (to nearest, ties to even) is nearest rounding for every ordinary operand and result,
+// and sends the rest to the exact path with one check.
 
 inline Real addReal(Real a, Real b) {
     const float sum = a.held() + b.held();
@@ -295,20 +305,20 @@ inline std::partial_ordering operator<=>(Real a, Real b) {
     return std::partial_ordering::unordered;
 }
 
-// The Real nearest an exact double: the hardware's double -> float conversion (to nearest, ties
-// to even) is rule R from 2^-126 up; the rest takes the exact path.
-inline Real roundToReal(double exact) {
+// The Real nearest a double: the hardware's double -> float conversion (to nearest, ties
+// to even) is nearest rounding from 2^-126 up; the rest takes the exact path.
+inline Real roundToReal(double value) {
     constexpr double smallestNormalFloat = 0x1p-126;
     constexpr double overflowMagnitude = 0x1p127;
-    const double magnitude = exact < 0 ? -exact : exact;
+    const double magnitude = value < 0 ? -value : value;
     // Only magnitudes a float can hold are converted: converting a larger one is undefined.
     if (magnitude > smallestNormalFloat && magnitude < overflowMagnitude) {
-        const auto rounded = static_cast<float>(exact);
+        const auto rounded = static_cast<float>(value);
         if (realDetail::isOrdinaryResult(rounded)) {
             return Real::holding(rounded);
         }
     }
-    return realDetail::roundOutsideFloatRange(exact);
+    return realDetail::roundOutsideFloatRange(value);
 }
 
 } // namespace amort

@@ -33,14 +33,6 @@ Text joinText(const Text& a, const Text& b) {
     return Text(joined); // the constructor refuses a total beyond maxLength
 }
 
-bool textEquals(const Text& a, const Text& b) {
-    return a.bytes() == b.bytes();
-}
-
-int textLength(const Text& t) {
-    return t.length();
-}
-
 Text charText(int code) {
     if (code < 0 || code > 255) {
         illegalFunctionCall();

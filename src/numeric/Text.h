@@ -32,8 +32,6 @@ private:
 };
 
 Text joinText(const Text& a, const Text& b);
-bool textEquals(const Text& a, const Text& b);
-int textLength(const Text& t);
 Text charText(int code);
 Text leftText(const Text& t, int n);
 Text rightText(const Text& t, int n);

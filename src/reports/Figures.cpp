@@ -56,19 +56,15 @@ public:
 
 private:
     void put(char code) {
-        const auto byte = static_cast<unsigned char>(code);
-        if (codes_ == Codes::raw || (byte >= firstPrintable && byte < deleteCode)) {
+        if (codes_ == Codes::raw || isPrintableAscii(code)) {
             out_ += code;
         } else {
-            appendCp437Utf8(byte, out_);
+            appendCp437Utf8(static_cast<std::uint8_t>(code), out_);
         }
         if (++column_ > screenWidth) {
             endLine();
         }
     }
-
-    static constexpr unsigned char firstPrintable = 0x20;
-    static constexpr unsigned char deleteCode = 0x7F;
 
     std::string& out_;
     Codes codes_;

@@ -41,7 +41,7 @@ void printScheduleHeadings(PrinterChannel& printer, Real pageNumber) {
 
 void printListing(PrinterChannel& printer, const LoanReport& loan) {
     printLoanSummary(printer, loan);
-    Schedule schedule = startSchedule(loan.terms, loan.payment);
+    Schedule schedule(loan.terms, loan.payment);
     Real pageNumber = Real::exact(1); // the page in progress
     printScheduleHeadings(printer, pageNumber);
     while (const std::optional<ScheduleRow> row = schedule.nextRow()) {

@@ -46,7 +46,7 @@ void closePeriod(Console& console, const ColourScheme& colours, const ListingPer
 ListingEnd showSchedule(Console& console, const ColourScheme& colours, const LoanReport& loan) {
     showLoanSummary(console, colours, loan);
     ListingPeriod period;
-    Schedule schedule = startSchedule(loan.terms, loan.payment);
+    Schedule schedule(loan.terms, loan.payment);
     showScheduleHeadings(console, colours);
     while (const std::optional<ScheduleRow> row = schedule.nextRow()) {
         if (row->isLast) {

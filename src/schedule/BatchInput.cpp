@@ -1,5 +1,7 @@
 #include "schedule/BatchInput.h"
 
+#include "console/keys/TextAnswer.h"
+
 #include <algorithm>
 #include <cctype>
 #include <utility>
@@ -8,8 +10,8 @@ namespace amort {
 
 namespace {
 
-// The prompt's line editor takes no more characters than this, and an id may have as many.
-constexpr std::size_t longestField = 255;
+// The longest answer the line editor takes; an id may have as many characters.
+constexpr std::size_t longestField = longestAnswer;
 constexpr std::size_t readSize = std::size_t{64} * 1024;
 
 struct ColumnName {

@@ -1,3 +1,4 @@
+#include "console/screen/Cp437.h"
 #include "schedule/FigureWriter.h"
 #include "schedule/LoanErrorText.h"
 #include "schedule/RecordEscaping.h"
@@ -15,7 +16,7 @@ namespace {
 // guard goes straight in.
 template <class Out> void appendCsvCodes(std::string_view codes, Out& out) {
     const bool plainCell = std::all_of(codes.begin(), codes.end(), [](char code) {
-        return isPlainCode(code) && code != ',' && code != '"';
+        return isPrintableAscii(code) && code != ',' && code != '"';
     });
     if (plainCell && !opensFormula(codes)) {
         put(out, codes);

@@ -64,7 +64,7 @@ ShortestDigits realDigits(Real x) {
                                 std::chars_format::scientific, precision);
         double back = 0.0;
         std::from_chars(text.data(), written.ptr, back);
-        if (realFromDouble(back) == x) {
+        if (roundToReal(back) == x) {
             break;
         }
     }

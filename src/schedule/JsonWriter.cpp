@@ -1,3 +1,4 @@
+#include "console/screen/Cp437.h"
 #include "schedule/FigureWriter.h"
 #include "schedule/LoanErrorText.h"
 #include "schedule/RecordEscaping.h"
@@ -18,7 +19,7 @@ const Real percent = Real::exact(100);
 // backslashes goes straight in.
 template <class Out> void appendJsonCodes(std::string_view codes, Out& out) {
     const bool plainString = std::all_of(codes.begin(), codes.end(), [](char code) {
-        return isPlainCode(code) && code != '"' && code != '\\';
+        return isPrintableAscii(code) && code != '"' && code != '\\';
     });
     if (plainString) {
         put(out, '"');

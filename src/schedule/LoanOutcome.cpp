@@ -11,8 +11,6 @@ namespace amort {
 
 namespace {
 
-// The line editor takes no more characters than this.
-constexpr std::size_t longestAnswer = 255;
 // From 2^24 on, adding 1 to a Real payment number gives the same number again: the schedule
 // would list its last reachable row for ever.
 const Real endlessCount = Real::exact(16777216);
@@ -26,7 +24,7 @@ public:
 
     // The typed line as a Text, or the error of an answer the line editor could not hold.
     Text typedLine(std::string_view field, const std::string& answer) {
-        if (answer.size() > longestAnswer) {
+        if (answer.size() > std::size_t{longestAnswer}) {
             refuse(LoanError::Kind::tooLong, field, answer);
         }
         return Text(answer);

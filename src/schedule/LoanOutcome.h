@@ -71,7 +71,7 @@ template <class RowSink>
         return loan.error;
     }
     try {
-        Schedule schedule = startSchedule(loan.terms, *loan.payment);
+        Schedule schedule(loan.terms, *loan.payment);
         while (const std::optional<ScheduleRow> next = schedule.nextRow()) {
             row(*next);
         }

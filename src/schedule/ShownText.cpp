@@ -8,8 +8,6 @@ namespace amort {
 
 namespace {
 
-constexpr unsigned char deleteCode = 0x7F;
-
 // UTF-8 with no control character: a loan id in that form is echoed as it is; any other id is
 // shown code by code, like the typed answers, so that the output stays clean UTF-8.
 bool isCleanUtf8(std::string_view text) {
@@ -18,7 +16,7 @@ bool isCleanUtf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
         if (lead < 0x80) {
-            if (lead < 0x20 || lead == deleteCode) {
+            if (!isPrintableAscii(text[i])) {
                 return false;
             }
             ++i;
@@ -61,16 +59,10 @@ bool isCleanUtf8(std::string_view text) {
 
 } // namespace
 
-bool isPlainCode(char code) {
-    constexpr unsigned char firstPrintable = 0x20;
-    const auto byte = static_cast<unsigned char>(code);
-    return byte >= firstPrintable && byte < deleteCode;
-}
-
 // Plain ASCII as itself, every other code as its glyph.
 void appendShown(std::string_view codes, std::string& out, LineEnds lineEnds) {
     for (const char code : codes) {
-        if (isPlainCode(code) || (code == '\n' && lineEnds == LineEnds::keep)) {
+        if (isPrintableAscii(code) || (code == '\n' && lineEnds == LineEnds::keep)) {
             out += code;
         } else {
             appendCp437Utf8(static_cast<std::uint8_t>(code), out);

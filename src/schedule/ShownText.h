@@ -7,9 +7,6 @@
 
 namespace amort {
 
-// Printable ASCII: the codes a record writes as they are.
-bool isPlainCode(char code);
-
 // A text as the screen shows it, in UTF-8: every code as its code page 437 glyph, so that no
 // control byte of a typed answer reaches a terminal or a file. The listing's own lines keep their
 // line ends.

@@ -80,18 +80,24 @@ std::size_t DescriptorSource::read(std::span<char> room) {
 DescriptorSink::DescriptorSink(int descriptor, std::string name)
     : descriptor_(descriptor), name_(std::move(name)) {}
 
-void DescriptorSink::write(std::string_view bytes) {
+int writeAll(int descriptor, std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t put = ::write(descriptor_, bytes.data(), bytes.size());
+        const ssize_t put = ::write(descriptor, bytes.data(), bytes.size());
         if (put > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(put));
         } else if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            waitUntilReady(descriptor_, POLLOUT);
+            waitUntilReady(descriptor, POLLOUT);
         } else if (put == 0 || errno != EINTR) {
             // write(2) returns 0 for a non-empty buffer only on a device that takes nothing more.
-            throw OutputFailure{"cannot write " + name_ + ": " +
-                                systemReason(put == 0 ? ENOSPC : errno)};
+            return put == 0 ? ENOSPC : errno;
         }
+    }
+    return 0;
+}
+
+void DescriptorSink::write(std::string_view bytes) {
+    if (const int error = writeAll(descriptor_, bytes); error != 0) {
+        throw OutputFailure{"cannot write " + name_ + ": " + systemReason(error)};
     }
 }
 

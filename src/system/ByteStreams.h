@@ -57,6 +57,11 @@ private:
     std::string name_;
 };
 
+// Writes every byte of `bytes` to `descriptor`: again after a signal, and after a wait when
+// whoever opened the descriptor made it non-blocking. 0 once all are written, else the system's
+// error; a device that takes no more bytes without saying why is ENOSPC.
+int writeAll(int descriptor, std::string_view bytes);
+
 // The process's standard input and output, named "standard input" and "standard output" in
 // messages.
 DescriptorSource standardInput();

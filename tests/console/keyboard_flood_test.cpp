@@ -60,7 +60,7 @@ TEST(KeyboardFlood, AFloodOfAnyKeysEndsInALineOfAtMost255CharactersWhereverTheFi
         console.moveCursor(start.row, start.column);
         const Text line = LineEditor(console).readLine();
         EXPECT_TRUE(terminal.scriptDone());
-        EXPECT_LE(line.length(), LineEditor::maxLength);
+        EXPECT_LE(line.length(), 255);
     }
 }
 

@@ -40,7 +40,7 @@ TEST_F(SoundQueue, ToneLengthIsCountedInThirtySecondsOfATick) {
         SCOPED_TRACE(c.ticks);
         HeadlessTerminal fresh;
         Console freshConsole(fresh);
-        freshConsole.playTone(2500, realFromDouble(c.ticks));
+        freshConsole.playTone(2500, roundToReal(c.ticks));
         freshConsole.playTone(2500, Real::exact(1)); // waits for the first to end
         ASSERT_EQ(fresh.tones().size(), 2U);
         EXPECT_NEAR(micros(*fresh.tones()[0].length()), c.expectedTicks * tickMicros, 2);
@@ -64,11 +64,11 @@ TEST_F(SoundQueue, OutOfRangeTonesAreIllegalFunctionCalls) {
     const Case cases[] = {{36, 1}, {0, 1}, {-5, 1}, {2500, 65536}, {2500, 1e9}, {2500, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.hertz << " Hz " << c.ticks);
-        EXPECT_EQ(test::faultOf([&] { console.playTone(c.hertz, realFromDouble(c.ticks)); }),
+        EXPECT_EQ(test::faultOf([&] { console.playTone(c.hertz, roundToReal(c.ticks)); }),
                   FaultKind::illegalFunctionCall);
     }
     EXPECT_TRUE(terminal.tones().empty());
-    console.playTone(37, realFromDouble(65535.5));
+    console.playTone(37, roundToReal(65535.5));
     EXPECT_EQ(terminal.tones().size(), 1U);
 }
 

@@ -15,7 +15,7 @@ using test::loanOf;
 using test::typed;
 
 std::vector<ScheduleRow> allRows(const LoanTerms& terms) {
-    Schedule schedule = startSchedule(terms, computePayment(terms));
+    Schedule schedule(terms, computePayment(terms));
     std::vector<ScheduleRow> rows;
     while (std::optional<ScheduleRow> row = schedule.nextRow()) {
         rows.push_back(*row);
@@ -117,7 +117,7 @@ TEST(Schedule, OverflowOfTheInterestIsItsStep) {
     payment.monthlyRate = Real::exact(100);
     payment.paymentCount = Real::exact(12);
     payment.monthlyPayment = Real::exact(1);
-    Schedule schedule = startSchedule(terms, payment);
+    Schedule schedule(terms, payment);
     expectFatalError([&] { schedule.nextRow(); }, FaultKind::overflow, 620);
 }
 

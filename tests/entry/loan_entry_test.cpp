@@ -109,7 +109,7 @@ TEST_F(LoanEntryTest, TheAnswersAreStoredAsTyped) {
     answerTerms("10000", ".10", "");
     enterLoanTerms(desk);
     EXPECT_EQ(terms.amount, Real::exact(10000));
-    EXPECT_EQ(terms.annualRate, realFromDouble(0.1));
+    EXPECT_EQ(terms.annualRate, roundToReal(0.1));
     EXPECT_EQ(terms.termYears, Real::exact(0)) << "an empty answer is 0";
 }
 
@@ -144,8 +144,8 @@ TEST_P(MonthAnswer, GivesTheMonthAndThePositionOfItsName) {
     answer("");
     enterLoanTerms(desk);
     enterFirstPaymentDate(desk);
-    EXPECT_EQ(terms.firstMonth, realFromDouble(GetParam().firstMonth));
-    EXPECT_EQ(terms.monthPosition, realFromDouble(GetParam().monthPosition));
+    EXPECT_EQ(terms.firstMonth, roundToReal(GetParam().firstMonth));
+    EXPECT_EQ(terms.monthPosition, roundToReal(GetParam().monthPosition));
     EXPECT_EQ(beeps(), 0);
 }
 
@@ -234,7 +234,7 @@ TEST_P(YearAnswer, KeepsTheLastFourCharactersOrTakesTheCurrentYear) {
     enterLoanTerms(desk);
     enterFirstPaymentDate(desk);
     EXPECT_EQ(terms.yearAnswer, Text(GetParam().yearAnswer));
-    EXPECT_EQ(terms.firstYear, realFromDouble(GetParam().firstYear));
+    EXPECT_EQ(terms.firstYear, roundToReal(GetParam().firstYear));
 }
 
 INSTANTIATE_TEST_SUITE_P(Years, YearAnswer,

@@ -115,7 +115,7 @@ TEST(ExactScaleFigures, EveryCentAmountShowsAsByItsDecimalForm) {
     const auto amount = [](std::uint64_t i) {
         const std::uint64_t wholeCents = i / 2; // even indices positive, odd negative
         const double value = static_cast<double>(wholeCents) / 100.0;
-        return realFromDouble(i % 2 == 0 ? value : -value);
+        return roundToReal(i % 2 == 0 ? value : -value);
     };
     const std::uint64_t failure = firstFailure(2 * cents, [&](std::uint64_t i) {
         const Real x = amount(i);

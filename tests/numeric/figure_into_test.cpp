@@ -14,35 +14,41 @@ namespace {
 constexpr char untouched = '\x7F';
 
 Real nearest(double value) {
-    return realFromDouble(value);
+    return roundToReal(value);
 }
+
+struct FormCase {
+    Real value;
+    const char* amount; // formatAmount's nine-character field, or wider with its "%"
+    const char* free;   // numberToText, with its sign character
+};
 
 // One value of every form: zero, below a cent, cents, the picture's edges, "%" whole and
 // exponent forms, the free form's positional and exponent forms, both ends of the range.
-const Real formCases[] = {
-    nearest(0),
-    nearest(0.004),
-    nearest(-0.004),
-    nearest(0.125),
-    nearest(2.675),
-    nearest(88.85),
-    nearest(-0.5),
-    nearest(99999.995),
-    nearest(123456.78),
-    nearest(-123456.78),
-    nearest(-123456789),
-    nearest(999999.99),
-    nearest(1234567890),
-    nearest(1.5e10),
-    nearest(-1e9),
-    nearest(12345678),
-    nearest(0.00000015),
-    nearest(-1234567),
-    divideReal(nearest(1), nearest(3)),
-    Real::fromBytes({0xFF, 0xFF, 0x7F, 0xFF}),
-    Real::fromBytes({0xFF, 0xFF, 0xFF, 0xFF}),
-    Real::fromBytes({0x00, 0x00, 0x00, 0x01}),
-    Real::fromBytes({0x00, 0x00, 0x80, 0x01}),
+const FormCase formCases[] = {
+    {nearest(0), "     0.00", " 0"},
+    {nearest(0.004), "     0.00", " .004"},
+    {nearest(-0.004), "    -0.00", "-.004"},
+    {nearest(0.125), "     0.13", " .125"},
+    {nearest(2.675), "     2.68", " 2.675"},
+    {nearest(88.85), "    88.85", " 88.85"},
+    {nearest(-0.5), "    -0.50", "-.5"},
+    {nearest(99999.995), " 99999.99", " 99999.99"},
+    {nearest(123456.78), "123456.78", " 123456.8"},
+    {nearest(-123456.78), "%-123456.78", "-123456.8"},
+    {nearest(-123456789), "%-123456792.00", "-1.234568E+08"},
+    {nearest(999999.99), "%1000000.00", " 1000000"},
+    {nearest(1234567890), "%1234567940.00", " 1.234568E+09"},
+    {nearest(1.5e10), "% 15000.00E+06", " 1.5E+10"},
+    {nearest(-1e9), "%-10000.00E+05", "-1E+09"},
+    {nearest(12345678), "%12345678.00", " 1.234568E+07"},
+    {nearest(0.00000015), "     0.00", " 1.5E-07"},
+    {nearest(-1234567), "%-1234567.00", "-1234567"},
+    {divideReal(nearest(1), nearest(3)), "     0.33", " .3333333"},
+    {Real::fromBytes({0xFF, 0xFF, 0x7F, 0xFF}), "% 17014.12E+34", " 1.701412E+38"},
+    {Real::fromBytes({0xFF, 0xFF, 0xFF, 0xFF}), "%-17014.12E+34", "-1.701412E+38"},
+    {Real::fromBytes({0x00, 0x00, 0x00, 0x01}), "     0.00", " 2.938736E-39"},
+    {Real::fromBytes({0x00, 0x00, 0x80, 0x01}), "    -0.00", "-2.938736E-39"},
 };
 
 template <class Into> std::string writtenInto(Into into, Real value, std::size_t& length) {
@@ -58,18 +64,20 @@ template <class Into> std::string writtenInto(Into into, Real value, std::size_t
 
 TEST(FigureInto, FormatAmountIntoWritesTheCharactersOfFormatAmount) {
     std::size_t longest = 0;
-    for (const Real value : formCases) {
+    for (const FormCase& sample : formCases) {
         std::size_t length = 0;
-        EXPECT_EQ(writtenInto(formatAmountInto, value, length), formatAmount(value).bytes());
+        EXPECT_EQ(writtenInto(formatAmountInto, sample.value, length), sample.amount);
+        EXPECT_EQ(formatAmount(sample.value).bytes(), sample.amount);
         longest = std::max(longest, length);
     }
     EXPECT_EQ(longest, longestFigure) << "the longest figure is as long as it says";
 }
 
 TEST(FigureInto, NumberToTextIntoWritesTheCharactersOfNumberToText) {
-    for (const Real value : formCases) {
+    for (const FormCase& sample : formCases) {
         std::size_t length = 0;
-        EXPECT_EQ(writtenInto(numberToTextInto, value, length), numberToText(value).bytes());
+        EXPECT_EQ(writtenInto(numberToTextInto, sample.value, length), sample.free);
+        EXPECT_EQ(numberToText(sample.value).bytes(), sample.free);
     }
 }
 

@@ -14,7 +14,7 @@ struct TextCase {
 };
 
 Real nearest(double value) {
-    return realFromDouble(value);
+    return roundToReal(value);
 }
 Real fromBytes(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3) {
     return Real::fromBytes({b0, b1, b2, b3});

@@ -44,8 +44,8 @@ const ArithmeticCase arithmeticCases[] = {
     {"above half-way rounds up", Operation::add, 1.0, 0x3p-25, "01 00 00 81"},
     {"half-way to the even neighbour above", Operation::add, 1.0 + 0x1p-23, 0x1p-24, "02 00 00 81"},
     {"half-way below 1 goes to the even 1", Operation::subtract, 1.0, 0x1p-25, "00 00 00 81"},
-    {"far operand leaves 1 unchanged (rule R would give FF FF 7F 80)", Operation::subtract, 1.0,
-     0.75 * 0x1p-24, "00 00 00 81"},
+    {"far operand leaves 1 unchanged (nearest rounding would give FF FF 7F 80)",
+     Operation::subtract, 1.0, 0.75 * 0x1p-24, "00 00 00 81"},
     {"far larger second operand of a subtraction changes sign", Operation::subtract, 0.75 * 0x1p-24,
      1.0, "00 00 80 81"},
     {"far larger negative operand keeps its sign", Operation::add, 0x1p-30, -1.0, "00 00 80 81"},
@@ -123,10 +123,10 @@ TEST(RealArithmeticTest, RealFromDoubleRoundsToNearestAndKeepsTheRange) {
         {0x1.000003p-127, "02 00 00 02"}, // a tie below float's normal range, to even
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(hexBytes(realFromDouble(c.value)), c.expected) << c.value;
+        EXPECT_EQ(hexBytes(roundToReal(c.value)), c.expected) << c.value;
     }
-    EXPECT_EQ(faultOf([] { realFromDouble(0x1p127); }), FaultKind::overflow);
-    EXPECT_EQ(faultOf([] { realFromDouble(std::nan("")); }), FaultKind::overflow);
+    EXPECT_EQ(faultOf([] { roundToReal(0x1p127); }), FaultKind::overflow);
+    EXPECT_EQ(faultOf([] { roundToReal(std::nan("")); }), FaultKind::overflow);
 }
 
 } // namespace

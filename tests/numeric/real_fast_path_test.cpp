@@ -56,7 +56,8 @@ public:
         };
         return {edgeReal(edgeByte()), edgeReal(edgeByteOrMiddle())};
     }
-    // A power of two and an operand 23 to 27 exponent bytes below it: rule S and its neighbours.
+    // A power of two and an operand 23 to 27 exponent bytes below it: the far-operand rule and its
+    // neighbours.
     std::pair<Real, Real> farPowersOfTwo() {
         const int e = draw(28, 255);
         const Real power = realOfParts(draw(0, 1) == 1, e, 0);
@@ -85,13 +86,13 @@ private:
     Real money() {
         switch (draw(0, 3)) {
         case 0:
-            return realFromDouble(draw(0, 99'999'999) / 100.0); // an amount to the cent
+            return roundToReal(draw(0, 99'999'999) / 100.0); // an amount to the cent
         case 1:
-            return realFromDouble(draw(1, 250) / 12'000.0); // a monthly rate
+            return roundToReal(draw(1, 250) / 12'000.0); // a monthly rate
         case 2:
-            return realFromDouble(draw(0, 1'000'000'000) / 1000.0); // a product before rounding
+            return roundToReal(draw(0, 1'000'000'000) / 1000.0); // a product before rounding
         default:
-            return realFromDouble(static_cast<double>(draw(0, 100'000'000)) + 0.5);
+            return roundToReal(static_cast<double>(draw(0, 100'000'000)) + 0.5);
         }
     }
 
@@ -189,7 +190,7 @@ TEST(RealFastPath, EveryExponentByteKeepsItsBytesAndValue) {
                 ASSERT_EQ(x.toDouble(), expected) << hexBytes(x);
                 ASSERT_EQ(x.exponentByte(), e);
                 ASSERT_EQ(hexBytes(Real::exact(expected)), hexBytes(x));
-                ASSERT_EQ(hexBytes(realFromDouble(expected)), hexBytes(x));
+                ASSERT_EQ(hexBytes(roundToReal(expected)), hexBytes(x));
             }
         }
     }

@@ -26,7 +26,8 @@ constexpr int pairsPerOperation = 60000; // the sanitizer build is many times sl
 constexpr std::uint32_t largestSharedField = 253; // exponent byte 255
 using testing::fractionBits;
 using testing::fractionMask;
-// Rule S applies beyond this distance of exponent bytes; its cases have a table of their own.
+// The far-operand rule applies beyond this distance of exponent bytes; its cases have a table of
+// their own.
 constexpr int farDistance = 24;
 
 using testing::RealBytes;
@@ -75,7 +76,7 @@ struct HardwareOperation {
     const char* name;
     Real (*real)(Real, Real);
     float (*hardware)(float, float);
-    bool closeExponents; // sums need operands near each other, or rule S takes over
+    bool closeExponents; // sums need operands near each other, or the far-operand rule takes over
 };
 
 const HardwareOperation hardwareOperations[] = {

@@ -54,7 +54,7 @@ const NearestCase nearestCases[] = {
 
 TEST(RealWholeTest, NearestWholeGoesAwayFromZeroAtHalf) {
     for (const auto& c : nearestCases) {
-        EXPECT_EQ(nearestWhole(realFromDouble(c.value)), c.expected) << c.value;
+        EXPECT_EQ(nearestWhole(roundToReal(c.value)), c.expected) << c.value;
     }
 }
 
@@ -86,8 +86,8 @@ const CompareCase compareCases[] = {
 
 TEST(RealWholeTest, CompareGivesTheExactOrder) {
     for (const auto& c : compareCases) {
-        const Real a = realFromDouble(c.a);
-        const Real b = realFromDouble(c.b);
+        const Real a = roundToReal(c.a);
+        const Real b = roundToReal(c.b);
         EXPECT_EQ(compareReal(a, b), c.expected) << c.a << " vs " << c.b;
         EXPECT_EQ(isNonZero(a), c.a != 0.0) << c.a;
     }

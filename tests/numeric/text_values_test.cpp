@@ -102,9 +102,9 @@ TEST(TextCuts, RefuseOutOfRangeArgumentsAsIllegalFunctionCall) {
 
 TEST(TextValues, JoinUpToTheLongestText) {
     const Text half(std::string(Text::maxLength - 1, 'x'));
-    EXPECT_EQ(textLength(joinText(half, "y")), Text::maxLength);
-    EXPECT_EQ(textLength(repeatChar(79, 45)), 79);
-    EXPECT_EQ(textLength(""), 0);
+    EXPECT_EQ(joinText(half, "y").length(), Text::maxLength);
+    EXPECT_EQ(repeatChar(79, 45).length(), 79);
+    EXPECT_EQ(Text("").length(), 0);
 }
 
 TEST(TextValues, CompareCodeByCode) {
@@ -118,7 +118,7 @@ TEST(TextValues, CompareCodeByCode) {
         {"Y", "Y", true},  {charText(27), "\x1B", true}, {charText(0), "", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(textEquals(c.a, c.b), c.equal) << c.a.bytes() << " / " << c.b.bytes();
+        EXPECT_EQ(c.a == c.b, c.equal) << c.a.bytes() << " / " << c.b.bytes();
     }
 }
 

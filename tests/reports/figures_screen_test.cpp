@@ -51,7 +51,7 @@ public:
     Real figure() {
         const double magnitude = std::pow(10.0, exponent_(engine_)) * mantissa_(engine_);
         const double value = whole_(engine_) ? std::floor(magnitude) : magnitude;
-        return realFromDouble(sign_(engine_) ? -value : value);
+        return roundToReal(sign_(engine_) ? -value : value);
     }
     // 0 to 80 characters: the due date's year text is four as a rule, but the screen takes any,
     // and a long one meets the fit rule.
@@ -94,7 +94,7 @@ TEST(FiguresOnTheScreen, SummaryLinesAreWhatTheScreenShows) {
     for (int i = 0; i < sampleCount; ++i) {
         LoanTerms terms;
         terms.amount = source.figure();
-        terms.annualRate = source.figure() * realFromDouble(1e-3); // 100 x rate stays a Real
+        terms.annualRate = source.figure() * roundToReal(1e-3); // 100 x rate stays a Real
         terms.termYears = source.figure();
         Payment payment;
         payment.monthlyPayment = source.figure();

@@ -43,9 +43,9 @@ TEST(RightAlign, PadsWithTenBlanksAndKeepsTheLastCharacters) {
 
 LoanTerms loan(double amount, double annualRate, double termYears) {
     LoanTerms terms;
-    terms.amount = realFromDouble(amount);
-    terms.annualRate = realFromDouble(annualRate);
-    terms.termYears = realFromDouble(termYears);
+    terms.amount = roundToReal(amount);
+    terms.annualRate = roundToReal(annualRate);
+    terms.termYears = roundToReal(termYears);
     return terms;
 }
 
@@ -94,24 +94,40 @@ ScheduleRow firstRowOfOneYear() {
     row.paymentNumber = Real::exact(1);
     row.monthName = "JAN";
     row.yearText = "1986";
-    row.interest = realFromDouble(10);
-    row.principal = realFromDouble(78.85);
-    row.balance = realFromDouble(921.15);
-    row.totalInterest = realFromDouble(10);
+    row.interest = roundToReal(10);
+    row.principal = roundToReal(78.85);
+    row.balance = roundToReal(921.15);
+    row.totalInterest = roundToReal(10);
     return row;
 }
 
 // The figures in place are the Text figures, character for character, for payment numbers of
 // every width (cut to their last four characters) and money figures of every form.
 TEST(FigureInPlace, EqualsTheTextFigures) {
-    for (const double value : {0.0, 1.0, 12.0, 360.0, 1000.0, 12345.0, 16777216.0, -5.0, 0.5, 88.85,
-                               -78.85, 999999.99, 1498644.0, 1e30, -1e-20}) {
-        const Real x = realFromDouble(value);
-        EXPECT_EQ(rowNumberFigure(x).view(), rightAlign(numberToText(x), 4).bytes()) << value;
-        EXPECT_EQ(amountFigure(x).view(), formatAmount(x).bytes()) << value;
+    struct InPlaceCase {
+        double value;
+        const char* rowNumber; // the free form cut to its last four characters
+        const char* amount;
+    };
+    const InPlaceCase cases[] = {
+        {0.0, "   0", "     0.00"},           {1.0, "   1", "     1.00"},
+        {12.0, "  12", "    12.00"},          {360.0, " 360", "   360.00"},
+        {1000.0, "1000", "  1000.00"},        {12345.0, "2345", " 12345.00"},
+        {16777216.0, "E+07", "%16777216.00"}, {-5.0, "  -5", "    -5.00"},
+        {0.5, "  .5", "     0.50"},           {88.85, "8.85", "    88.85"},
+        {-78.85, "8.85", "   -78.85"},        {999999.99, "0000", "%1000000.00"},
+        {1498644.0, "8644", "%1498644.00"},   {1e30, "E+30", "% 10000.00E+26"},
+        {-1e-20, "E-20", "    -0.00"},
+    };
+    for (const InPlaceCase& sample : cases) {
+        const Real x = roundToReal(sample.value);
+        EXPECT_EQ(rowNumberFigure(x).view(), sample.rowNumber) << sample.value;
+        EXPECT_EQ(rightAlign(numberToText(x), 4).bytes(), sample.rowNumber) << sample.value;
+        EXPECT_EQ(amountFigure(x).view(), sample.amount) << sample.value;
+        EXPECT_EQ(formatAmount(x).bytes(), sample.amount) << sample.value;
     }
-    EXPECT_EQ(amountFigure(realFromDouble(5.5)).trimmed(), "5.50");
-    EXPECT_EQ(rowNumberFigure(realFromDouble(7)).trimmed(), "7");
+    EXPECT_EQ(amountFigure(roundToReal(5.5)).trimmed(), "5.50");
+    EXPECT_EQ(rowNumberFigure(roundToReal(7)).trimmed(), "7");
 }
 
 // Every payment number a schedule that ends can have, against the free form cut to four.
@@ -153,7 +169,7 @@ TEST(RowLine, FiguresEndUnderTheirHeadings) {
 
 TEST(RowLine, LongFiguresWrapAsOnTheScreen) {
     ScheduleRow row = firstRowOfOneYear();
-    row.totalInterest = realFromDouble(1e30);
+    row.totalInterest = roundToReal(1e30);
     const std::string figure = formatAmount(row.totalInterest).bytes();
     ASSERT_GT(figure.size(), 12U); // more than the 12 columns from 69 to 80
     const std::string line = rowLine(row).bytes();

@@ -77,7 +77,7 @@ class SummaryFreeFigures : public ScreenSummaryTest,
 TEST_P(SummaryFreeFigures, AreRightAlignedInNineColumns) {
     SampleLoan sample(10000, 0.1, GetParam().termYears);
     // The summary shows the rate as typed, whatever payment it gave.
-    sample.terms.annualRate = realFromDouble(GetParam().annualRate);
+    sample.terms.annualRate = roundToReal(GetParam().annualRate);
     show(sample);
     EXPECT_EQ(at(1, 69, 9), GetParam().rateField);
     EXPECT_EQ(at(2, 20, 9), GetParam().termField);
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, SummaryFreeFigures,
 
 TEST_F(ScreenSummaryTest, ARateTooLargeForItsPercentFailsAtStep1280AfterTheAmount) {
     SampleLoan sample(1000, 0.12, 1);
-    sample.terms.annualRate = realFromDouble(1e37);
+    sample.terms.annualRate = roundToReal(1e37);
     test::expectFatalError([&] { show(sample); }, FaultKind::overflow, 1280);
     // What came before the rate figure was written before it failed.
     EXPECT_EQ(trimmed(console.screen(), 1),
@@ -140,7 +140,7 @@ TEST(PrintedSummary, ARateTooLargeFailsAtStep540) {
     MemoryPrinterPort port;
     PrinterChannel printer(&port);
     SampleLoan sample(1000, 0.12, 1);
-    sample.terms.annualRate = realFromDouble(1e37);
+    sample.terms.annualRate = roundToReal(1e37);
     test::expectFatalError([&] { printLoanSummary(printer, sample.report()); }, FaultKind::overflow,
                            540);
 }

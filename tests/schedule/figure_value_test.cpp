@@ -76,7 +76,7 @@ Real withDigits(Real x, int digits) {
                                        std::chars_format::scientific, digits - 1);
     double back = 0.0;
     std::from_chars(text.data(), written.ptr, back);
-    return realFromDouble(back);
+    return roundToReal(back);
 }
 
 // Read back to the nearest Real, a value gives the Real it was written from, and one digit fewer
@@ -92,13 +92,13 @@ TEST(FigureValueRoundTrip, EveryValueReadsBackAsItsReal) {
             bytes[k] = static_cast<std::uint8_t>(random >> (8 * k));
         }
         const Real x =
-            (i % 2 == 0) ? Real::fromBytes(bytes) : realFromDouble(cents(generator) / 100.0);
+            (i % 2 == 0) ? Real::fromBytes(bytes) : roundToReal(cents(generator) / 100.0);
         const std::string text = valueOf(x);
         ASSERT_LE(text.size(), figureValueCapacity);
         double back = 0.0;
         const auto read = std::from_chars(text.data(), text.data() + text.size(), back);
         ASSERT_EQ(read.ptr, text.data() + text.size()) << text;
-        ASSERT_TRUE(realFromDouble(back) == x) << text << " from " << x.toDouble();
+        ASSERT_TRUE(roundToReal(back) == x) << text << " from " << x.toDouble();
         const int digits = significantDigits(text);
         if (digits > 1) {
             ASSERT_FALSE(withDigits(x, digits - 1) == x) << text << " is not the shortest";

@@ -275,7 +275,7 @@ TEST(ValueRecords, ReadBackAsTheShownFigures) {
                     continue;
                 }
                 const std::string digits = a.front() == '%' ? a.substr(1) : a;
-                EXPECT_TRUE(realFromDouble(std::stod(digits)) == realFromDouble(std::stod(b)))
+                EXPECT_TRUE(roundToReal(std::stod(digits)) == roundToReal(std::stod(b)))
                     << a << " against " << b;
             }
         }

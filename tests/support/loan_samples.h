@@ -12,7 +12,7 @@ namespace amort::test {
 
 // The Real a user gets for a typed decimal such as .12 (all the samples are far from a tie).
 inline Real typed(double value) {
-    return realFromDouble(value);
+    return roundToReal(value);
 }
 
 // A loan as the entry leaves it, first payment in January 1986 unless said otherwise.

@@ -1,6 +1,7 @@
 #include "console/printers/PdfPrinterPort.h"
 
 #include "console/printers/WriteFailure.h"
+#include "system/ByteStreams.h"
 
 #include <atomic>
 #include <cerrno>
@@ -41,28 +42,13 @@ int createTemporaryBeside(const std::string& path, std::string& temporary) {
 
 // Each step below answers 0 when it succeeded, else the errno of its failure.
 
-int writeAll(int descriptor, const unsigned char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(descriptor, data, size);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return written == 0 ? EIO : errno;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return 0;
-}
-
 // The whole document into the file, on the disk before the file is closed, so that a rename
 // after it never exposes a file with parts missing. A drawing that fails without a write error
 // (no font) is EIO.
 int writeDocumentInto(int descriptor, const std::vector<PrintedPage>& pages, Paper paper) {
     int error = 0;
     const bool drawn = writePdf(pages, paper, [&](const unsigned char* data, std::size_t size) {
-        error = writeAll(descriptor, data, size);
+        error = writeAll(descriptor, std::string_view(reinterpret_cast<const char*>(data), size));
         return error == 0;
     });
     if (!drawn && error == 0) {

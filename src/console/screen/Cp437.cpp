@@ -39,7 +39,6 @@ constexpr std::array<char32_t, 128> highGlyphs = {
 };
 
 constexpr std::uint8_t firstHighCode = 128;
-constexpr std::uint8_t deleteCode = 127;
 
 // UTF-8 of a code point below U+10000, which every glyph of the code page is.
 struct Utf8Glyph {

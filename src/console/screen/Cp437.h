@@ -1,11 +1,23 @@
 #pragma once
 
+#include "console/screen/ControlCodes.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace amort {
+
+// The code after the printable ASCII ones; its glyph is a house.
+inline constexpr std::uint8_t deleteCode = 127;
+
+// Printable ASCII, 32 to 126: the codes whose glyph is the ASCII character itself, so that UTF-8
+// has them as the one byte they are. Every other code is a control code or a glyph of its own.
+constexpr bool isPrintableAscii(char code) {
+    const auto byte = static_cast<std::uint8_t>(code);
+    return byte >= controlCodes::firstPrintable && byte < deleteCode;
+}
 
 // The glyph of a character code as the PC text display draws it, as a Unicode code point. Every
 // one of the 256 codes has a printable glyph, the control codes 1..31 and 127 included (smiley,

@@ -38,7 +38,6 @@ public:
     // rows down to the cursor are written to the terminal's normal screen, where they stay
     // readable once the program has ended.
     void close(const TextScreen& screen, RunEnding ending);
-    bool closed() const { return closed_; }
 
 private:
     struct Curses;
