@@ -147,3 +147,16 @@ def test_other_python_threads_run_while_the_frames_are_filled():
 def test_counts_must_be_whole_numbers(options):
     with pytest.raises(ValueError):
         next(amort.iter_frames(["1000\t.1\t1\t1"], **options))
+
+
+@pytest.mark.parametrize("answers", [
+    ("100000", ".10", "30", "1", "2020"), ("5000000", ".1", "1", "1", "2020"),
+    ("1E12", ".1", "1", "1", "2020"), ("8305.5", ".1", "30", "MAR", "1986"),
+    ("1000", ".1", "2", "1", "1.5E3"),
+], ids=["30 years with ties of cents", "wide balances", "wide figures", "another 30 years",
+        "odd year"])
+def test_to_pandas_from_the_columns_is_the_frame_of_the_rows(answers):
+    loan = amort.schedule(*answers)
+    pandas.testing.assert_frame_equal(loan.to_pandas(), amort.rows_frame([loan]))
+    pandas.testing.assert_frame_equal(loan._replace(number=9).to_pandas(),
+                                      amort.rows_frame([loan._replace(number=9)]))

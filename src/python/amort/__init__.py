@@ -16,7 +16,7 @@ import numbers
 import os
 from typing import Iterable, Iterator, NamedTuple, Optional, Union
 
-from . import _core
+from . import _core, _frames
 from ._frames import frames, iter_frames
 
 __version__ = _core.version
@@ -127,8 +127,19 @@ class Loan(NamedTuple):
     def to_pandas(self):
         """The rows as a DataFrame: amort-schedule's CSV columns, the figures as float64 and each
         figure's text beside it in <figure>_shown where the text is not the figure's plain form
-        (None elsewhere): the "%" forms of figures too wide for the listing."""
-        return rows_frame([self])
+        (None elsewhere): the "%" forms of figures too wide for the listing. The frame is made
+        from the columns of amort.frames, computed again from the loan's answers."""
+        answers = getattr(self.rows, "answers", None)
+        if answers is None:  # a Loan made by hand: from its rows
+            return rows_frame([self])
+        return _frames._listing_of_answers([answers], self.number, 0)
+
+
+class _Rows(tuple):
+    """The rows of a loan that schedule() made, equal to the tuple of them, with the answers they
+    came from, so that to_pandas() can make their columns without a Python object a row."""
+
+    answers: tuple
 
 
 # Integral floats below this are exactly their integer, whose text is shorter than any answer's
@@ -170,8 +181,9 @@ def _raise_error(error, summary, rows, number):
                      error.description, rows, _loan(summary, rows, number))
 
 
-def _from_record(record) -> Loan:
-    rows = tuple(record.rows)
+def _from_record(record, answers: Optional[tuple] = None) -> Loan:
+    rows = _Rows(record.rows)
+    rows.answers = answers
     if record.error is not None:
         _raise_error(record.error, record.summary, rows, record.number)
     return _loan(record.summary, rows, record.number)
@@ -187,7 +199,7 @@ def schedule(amount: Answer, rate: Answer, years: Answer, month: Answer,
     answers = [_answer_text(value, name) for value, name in
                ((amount, "amount"), (rate, "rate"), (years, "years"), (month, "month"))]
     answers.append("" if year is None else _answer_text(year, "year"))
-    return _from_record(_core.compute(*answers))
+    return _from_record(_core.compute(*answers), tuple(answers))
 
 
 # The most threads a batch takes, as amort-schedule's -j.
