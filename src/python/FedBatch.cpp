@@ -16,10 +16,11 @@ BatchLayout layoutOf(const FedBatch::Setting& setting) {
     return csvLayout(fedAnswersHeader, problem);
 }
 
-std::unique_ptr<ScheduleWriter> jsonWriter(bool withIds) {
+std::unique_ptr<ScheduleWriter> jsonWriter(const FedBatch::Setting& fed) {
     WriterSetting setting;
     setting.batch = true;
-    setting.withIds = withIds;
+    setting.withIds = fed.withIds;
+    setting.figures = fed.figures;
     return makeJsonWriter(setting);
 }
 
@@ -35,7 +36,7 @@ BatchSetting FedBatch::batchSetting(int threads) {
 FedBatch::FedBatch(const Setting& setting, Text todayText)
     : batchSetting_(batchSetting(setting.threads)), setting_(setting),
       todayText_(std::move(todayText)), layout_(layoutOf(setting)),
-      json_(jsonWriter(setting.withIds)),
+      json_(jsonWriter(setting)),
       exchange_(chunkSlots(batchSetting_), BatchExchange::Bounds{}, setting.firstNumber),
       reader_(exchange_.source(),
               setting.records == Records::json ? BatchSyntax::tabs : BatchSyntax::csv,

@@ -26,6 +26,8 @@ public:
         Records records = Records::json;
         bool withIds = false; // json: the first field is the loan's id
         long firstNumber = 1; // the number of the first line
+        // json: the figures as shown, or as the shortest decimals of their values
+        WriterSetting::FigureForm figures = WriterSetting::FigureForm::shown;
     };
 
     // Starts the batch's threads; std::system_error when the system gives not even one.

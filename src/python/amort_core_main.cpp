@@ -167,10 +167,12 @@ void appendQuotedField(std::string_view answer, std::string& bytes) {
 // waits.
 class Batch {
 public:
-    Batch(int threads, bool loans, bool withIds, long firstNumber)
+    Batch(int threads, bool loans, bool withIds, long firstNumber, bool values)
         : batch_(FedBatch::Setting{threads,
                                    loans ? FedBatch::Records::loans : FedBatch::Records::json,
-                                   withIds, firstNumber},
+                                   withIds, firstNumber,
+                                   values ? WriterSetting::FigureForm::value
+                                          : WriterSetting::FigureForm::shown},
                  todayForNow()) {}
 
     // "take", "feed" or "finished"; a failure of the batch is raised once its records are taken.
@@ -273,9 +275,9 @@ private:
 // interpreter's other threads.
 class BatchHolder {
 public:
-    BatchHolder(int threads, bool loans, bool withIds, long firstNumber) {
+    BatchHolder(int threads, bool loans, bool withIds, long firstNumber, bool values) {
         try {
-            batch_ = std::make_unique<Batch>(threads, loans, withIds, firstNumber);
+            batch_ = std::make_unique<Batch>(threads, loans, withIds, firstNumber, values);
         } catch (const std::system_error& error) {
             // Beyond the first, threads the system refuses are done without.
             throw std::runtime_error(std::string("the system gives the batch no thread: ") +
@@ -350,8 +352,8 @@ PYBIND11_MODULE(_core, module) {
                py::arg("month"), py::arg("year"), "One loan from its five answers.");
 
     py::class_<BatchHolder>(module, "Batch")
-        .def(py::init<int, bool, bool, long>(), py::arg("threads"), py::arg("loans"),
-             py::arg("ids"), py::arg("first_number"))
+        .def(py::init<int, bool, bool, long, bool>(), py::arg("threads"), py::arg("loans"),
+             py::arg("ids"), py::arg("first_number"), py::arg("values") = false)
         .def("wait", [](BatchHolder& b) { return b.batch().wait(); })
         .def("feed_lines",
              [](BatchHolder& b, const py::list& items) { return b.batch().feedLines(items); })

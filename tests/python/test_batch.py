@@ -220,3 +220,18 @@ def test_a_batch_that_cannot_start_all_its_threads_still_ends(limit, jobs, as_no
     done = _run_limited(limit, jobs, as_nobody, reachable_package)
     assert done.returncode == 0, done.stderr.decode()
     assert done.stdout.decode().split() == ["50"]
+
+
+@pytest.mark.parametrize("ids", [False, True], ids=["lines", "lines with ids"])
+def test_figures_as_values_are_the_programs_figures_as_values(program, tmp_path, ids):
+    lines = seeded_lines(23 + ids, 1500, ids=ids)
+    options = ["--figures", "value", *(["--id"] if ids else [])]
+    records = list(amort.batch(lines, ids=ids, figures="value"))
+    assert records == run_program(program, lines, tmp_path, *options)
+    assert any(isinstance(row["balance"], float) for record in records
+               for row in record.get("rows", ()))
+
+
+def test_figures_are_shown_or_values():
+    with pytest.raises(ValueError):
+        next(amort.batch(["1000\t.1\t1\t1"], figures="values"))

@@ -269,10 +269,15 @@ def _driven(run: "_core.Batch", items: Iterable, feed, take, start: int) -> Iter
         raise fault
 
 
+# The forms of --figures.
+_FIGURE_FORMS = ("shown", "value")
+
+
 def batch(lines: Iterable[Union[str, bytes]], jobs: Optional[int] = None, ids: bool = False,
-          start: int = 1) -> Iterator[dict]:
+          start: int = 1, figures: str = "shown") -> Iterator[dict]:
     """The records of amort-schedule --batch --format json for these lines, as parsed JSON, in
-    input order.
+    input order; with figures="value", those of --figures value: every figure a number, the
+    shortest decimal of its 24-bit value.
 
     The items are read as amort-schedule reads its file when they are written one after the
     other: each is one line (str, taken as UTF-8, or bytes), a line end added where it has none;
@@ -286,7 +291,9 @@ def batch(lines: Iterable[Union[str, bytes]], jobs: Optional[int] = None, ids: b
     the lines, or an item that is not str or bytes, is raised after the records of the lines
     before it.
     """
-    run = _core.Batch(_jobs(jobs), False, ids, start)
+    if figures not in _FIGURE_FORMS:
+        raise ValueError(f"figures is one of {', '.join(_FIGURE_FORMS)}, not {figures!r}")
+    run = _core.Batch(_jobs(jobs), False, ids, start, figures == "value")
     for text in _driven(run, lines, run.feed_lines, run.take_texts, start):
         yield json.loads(text)
 
