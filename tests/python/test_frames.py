@@ -160,3 +160,22 @@ def test_to_pandas_from_the_columns_is_the_frame_of_the_rows(answers):
     pandas.testing.assert_frame_equal(loan.to_pandas(), amort.rows_frame([loan]))
     pandas.testing.assert_frame_equal(loan._replace(number=9).to_pandas(),
                                       amort.rows_frame([loan._replace(number=9)]))
+
+
+def public_names(module):
+    for name in module.__all__:
+        value = getattr(module, name)
+        if callable(value):
+            yield f"{module.__name__}.{name}", value
+            for member, method in vars(value).items() if isinstance(value, type) else ():
+                if not member.startswith("_") and callable(method):
+                    yield f"{module.__name__}.{name}.{member}", method
+
+
+def test_every_public_function_and_class_says_what_it_does():
+    import amort.dask
+
+    undocumented = [name for module in (amort, amort.dask) for name, value in public_names(module)
+                    if not (value.__doc__ or "").strip()]
+    assert undocumented == []
+    assert "rows_per_frame" in amort.iter_frames.__doc__ and "shown" in amort.frames.__doc__
