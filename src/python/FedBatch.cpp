@@ -35,8 +35,7 @@ BatchSetting FedBatch::batchSetting(int threads) {
 
 FedBatch::FedBatch(const Setting& setting, Text todayText)
     : batchSetting_(batchSetting(setting.threads)), setting_(setting),
-      todayText_(std::move(todayText)), layout_(layoutOf(setting)),
-      json_(jsonWriter(setting)),
+      todayText_(std::move(todayText)), layout_(layoutOf(setting)), json_(jsonWriter(setting)),
       exchange_(chunkSlots(batchSetting_), BatchExchange::Bounds{}, setting.firstNumber),
       reader_(exchange_.source(),
               setting.records == Records::json ? BatchSyntax::tabs : BatchSyntax::csv,
