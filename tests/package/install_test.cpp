@@ -28,11 +28,12 @@ protected:
 };
 
 // What a build installs besides its programs, pages, completion and README: the PDF drawing
-// module, and the Python package when the build makes it.
+// module, and the Python package when the build makes it, with its type stubs.
 std::vector<std::string> modulesInstalled() {
     std::vector<std::string> modules = {AMORT_PDF_DRAWING_INSTALLED};
 #ifdef AMORT_PYTHON_INSTALLED
-    for (const char* file : {"__init__.py", "_frames.py", "dask.py", AMORT_PYTHON_EXTENSION}) {
+    for (const char* file : {"__init__.py", "_frames.py", "dask.py", AMORT_PYTHON_EXTENSION,
+                             "__init__.pyi", "_core.pyi", "dask.pyi", "py.typed"}) {
         modules.push_back(AMORT_PYTHON_INSTALLED "/amort/" + std::string(file));
     }
 #endif
