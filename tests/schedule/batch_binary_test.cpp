@@ -497,12 +497,12 @@ std::vector<int> recordNumbers(const std::string& format, const std::string& out
     std::vector<int> numbers;
     for (const std::string& line : linesOf(output)) {
         int number = 0;
-        if (format == "table" && std::sscanf(line.c_str(), "loan %d", &number) == 1) {
-            numbers.push_back(number);
-        } else if (format == "csv" && std::sscanf(line.c_str(), "%*[^,],%d", &number) == 1 &&
-                   (numbers.empty() || numbers.back() != number)) {
-            numbers.push_back(number);
-        } else if (format == "json" && std::sscanf(line.c_str(), "{\"loan\":%d", &number) == 1) {
+        const bool startsARecord =
+            (format == "table" && std::sscanf(line.c_str(), "loan %d", &number) == 1) ||
+            (format == "csv" && std::sscanf(line.c_str(), "%*[^,],%d", &number) == 1 &&
+             (numbers.empty() || numbers.back() != number)) ||
+            (format == "json" && std::sscanf(line.c_str(), "{\"loan\":%d", &number) == 1);
+        if (startsARecord) {
             numbers.push_back(number);
         }
     }
