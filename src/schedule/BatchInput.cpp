@@ -134,6 +134,14 @@ void LineReader::setLayout(const BatchLayout& layout) {
     commentLines_ = layout.hasCommentLines();
 }
 
+bool LineReader::lineReady() {
+    const char* const start = buffer_.data() + next_;
+    const char* const stop = buffer_.data() + end_;
+    const bool lineEndRead =
+        std::find_if(start, stop, [](char code) { return code == '\n' || code == '\r'; }) != stop;
+    return lineEndRead || source_.ready();
+}
+
 bool LineReader::refill() {
     next_ = 0;
     end_ = source_.read(buffer_);

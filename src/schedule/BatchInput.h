@@ -67,6 +67,9 @@ public:
     bool next(std::string& bytes, LineInfo& info);
     // The lines from here on are loans of `layout`: their longest, and whether "#" is a comment.
     void setLayout(const BatchLayout& layout);
+    // Whether next() would return without waiting for the input: a line end is read already, or
+    // the source is ready.
+    bool lineReady();
 
 private:
     bool readLine(std::string& bytes, LineInfo& info);

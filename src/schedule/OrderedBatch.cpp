@@ -16,6 +16,9 @@ namespace {
 
 // Thrown out of a line's work when another thread has stopped the batch.
 struct BatchStopped {};
+// Thrown out of a line's work when a stop is requested before any of its record went out: the
+// line's record is dropped, and its chunk ends with the records before it.
+struct LineAbandoned {};
 
 class OrderedBatch;
 struct Chunk;
@@ -49,6 +52,7 @@ struct Chunk {
         record.text.clear();
         written = 0;
         failed = false;
+        cutShort = false;
     }
 
     long sequence = -1;
@@ -57,7 +61,9 @@ struct Chunk {
     ChunkRecord record;
     std::size_t written = 0; // record bytes already written out early
     bool failed = false;
-    bool ready = false; // every line done: whoever holds the turn writes it
+    bool streamedThisLine = false; // the line's record has begun to go out: it must be whole
+    bool cutShort = false;         // a stop ended the chunk: the batch ends after its records
+    bool ready = false;            // every line done: whoever holds the turn writes it
 };
 
 class OrderedBatch {
@@ -77,13 +83,7 @@ public:
     void work() {
         try {
             while (Chunk* chunk = takeChunk()) {
-                const std::size_t slot = slotOf(chunk->sequence);
-                for (const LineSpan& line : chunk->lines) {
-                    const BatchLine batchLine{
-                        std::string_view(chunk->bytes).substr(line.offset, line.length), line.info,
-                        slot};
-                    chunk->failed = work_(batchLine, chunk->record) || chunk->failed;
-                }
+                workOn(*chunk);
                 finish(*chunk);
             }
         } catch (const BatchStopped&) {
@@ -99,6 +99,9 @@ public:
             throw BatchStopped{};
         }
         output_.rowMade();
+        if (stopAsked() && !chunk.streamedThisLine) {
+            throw LineAbandoned{};
+        }
         if (chunk.record.text.size() < setting_.streamAbove) {
             return;
         }
@@ -113,6 +116,7 @@ public:
         output_.write(chunk.record.text);
         chunk.written += chunk.record.text.size();
         chunk.record.text.clear();
+        chunk.streamedThisLine = true;
     }
 
     // Stops every thread at once; the first failure is the one thrown to the caller.
@@ -134,6 +138,7 @@ public:
     }
 
     bool anyFailed() const { return anyFailed_; }
+    bool stopped() const { return stopAsked(); }
 
 private:
     // Lines of the first chunk, before anything is known of the records' length.
@@ -142,10 +147,42 @@ private:
     std::size_t slotOf(long sequence) const { return static_cast<std::size_t>(sequence) % window_; }
     Chunk& chunkOf(long sequence) { return *chunks_[slotOf(sequence)]; }
 
+    bool stopAsked() const {
+        return setting_.stopRequested != nullptr &&
+               setting_.stopRequested->load(std::memory_order_relaxed);
+    }
+
+    // The chunk's lines in order, until a stop: the line being worked on then is dropped unless
+    // its record has begun to go out, and the chunk ends with the records before it.
+    void workOn(Chunk& chunk) {
+        for (std::size_t next = 0;; ++next) {
+            if (stopAsked()) {
+                chunk.cutShort = true;
+                return;
+            }
+            if (next == chunk.lines.size()) {
+                return;
+            }
+            const LineSpan& line = chunk.lines[next];
+            const BatchLine batchLine{
+                std::string_view(chunk.bytes).substr(line.offset, line.length), line.info,
+                slotOf(chunk.sequence)};
+            const std::size_t recordStart = chunk.record.text.size();
+            chunk.streamedThisLine = false;
+            try {
+                chunk.failed = work_(batchLine, chunk.record) || chunk.failed;
+            } catch (const LineAbandoned&) {
+                chunk.record.text.resize(recordStart);
+                chunk.cutShort = true;
+                return;
+            }
+        }
+    }
+
     // The next chunk of lines, read in input order; null at the end or once stopped.
     Chunk* takeChunk() {
         const std::lock_guard reading(inputMutex_);
-        if (inputEnded_) {
+        if (inputEnded_ || stopAsked()) {
             return nullptr;
         }
         long sequence = 0;
@@ -166,6 +203,10 @@ private:
         Chunk& chunk = chunkOf(sequence);
         chunk.clear();
         while (chunk.lines.size() < linesWanted && chunk.bytes.size() < setting_.chunkBytes) {
+            // What has been read goes out when more would mean waiting for the input.
+            if (stopAsked() || (!chunk.lines.empty() && !reader_.lineReady())) {
+                break;
+            }
             LineSpan line;
             line.offset = chunk.bytes.size();
             if (!reader_.next(chunk.bytes, line.info)) {
@@ -202,6 +243,11 @@ private:
             chunk.ready = false;
             anyFailed_ = anyFailed_ || chunk.failed;
             ++nextToWrite_;
+            if (chunk.cutShort) {
+                // The records after it are not all there: the output ends here, on a whole one.
+                stopped_ = true;
+                stopping_.store(true, std::memory_order_relaxed);
+            }
             roomInWindow_.notify_all();
             turnMoved_.notify_all();
         }
@@ -289,6 +335,7 @@ BatchResult runOrdered(LineReader& lines, BatchOutlet& outlet, const BatchSettin
     }
     batch.rethrowFailure();
     result.anyFailed = batch.anyFailed();
+    result.stopped = batch.stopped();
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include "schedule/RecordBuffer.h"
 #include "system/ByteStreams.h"
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <string_view>
@@ -33,6 +34,9 @@ struct BatchSetting {
     std::size_t linesPerChunk = 1024;
     std::size_t chunkBytes = std::size_t{64} * 1024;
     std::size_t streamAbove = std::size_t{256} * 1024;
+    // Set from outside (a stop signal): no more lines are handed out, and the output ends on the
+    // last whole record that can be written in order.
+    const std::atomic<bool>* stopRequested = nullptr;
 };
 
 // How many chunks are in flight at most: the slots of BatchLine::slot.
@@ -60,12 +64,15 @@ public:
 struct BatchResult {
     bool anyFailed = false; // a line's work said it failed
     int threadsStarted = 0; // with the calling thread; fewer than asked when the system refused
+    bool stopped = false;   // the stop request ended the batch before its input did
 };
 
 // Runs `work` on every line `lines` gives, on `setting.threads` threads (the calling one
-// included), and writes the records to `output` in input order. Memory stays within the chunks
-// in flight whatever the length of the input or of a record. A failure of the input or the
-// output, or an exception of the work, stops every thread at once and is thrown here.
+// included), and writes the records to `output` in input order. Lines are handed out as soon as
+// no further input is ready, so that a record follows its line when the input comes slowly. Memory
+// stays within the chunks in flight whatever the length of the input or of a record. A failure of
+// the input or the output, or an exception of the work, stops every thread at once and is thrown
+// here.
 BatchResult runOrdered(LineReader& lines, ByteSink& output, const BatchSetting& setting,
                        const LineWork& work);
 // The same with the records going to `outlet`.

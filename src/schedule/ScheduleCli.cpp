@@ -230,6 +230,7 @@ int runBatch(const Options& options, WriterSetting setting, ScheduleCliIo& io) {
     io.output.write(writer->header());
     BatchSetting batch;
     batch.threads = threadsOf(options);
+    batch.stopRequested = io.stopRequested;
     const BatchResult result =
         runOrdered(reader, io.output, batch, [&](const BatchLine& line, RecordBuffer& out) {
             const LoanOutcome outcome = loanOfLine(line.text, line.info, layout, io.todayText);
@@ -290,7 +291,8 @@ int runPdf(const Options& options, const WriterSetting& setting, ScheduleCliIo& 
         throw UsageError{"--format pdf writes a PDF file: redirect standard output (> FILE)"};
     }
     PdfOutput pdf(io.output, choosePaper(valueOrNull(io.paperSetting)));
-    ScheduleCliIo printerIo{io.input, pdf, io.errors, io.todayText};
+    ScheduleCliIo printerIo{io.input, pdf,          io.errors,       io.todayText,
+                            false,    std::nullopt, io.stopRequested};
     const int status = runLoans(options, setting, printerIo);
     if (status != scheduleInputRefused) {
         pdf.finish();

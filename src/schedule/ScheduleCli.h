@@ -3,6 +3,7 @@
 #include "numeric/Text.h"
 #include "system/ByteStreams.h"
 
+#include <atomic>
 #include <iosfwd>
 #include <optional>
 #include <span>
@@ -29,6 +30,8 @@ struct ScheduleCliIo {
     Text todayText;                // MM-DD-YYYY: the current year for an empty year answer
     bool outputIsTerminal = false; // a PDF is not written to a terminal
     std::optional<std::string> paperSetting = std::nullopt; // AMORT_PAPER: the paper of a PDF
+    // Set when the run is asked to stop (a stop signal): a batch then ends on a whole record.
+    const std::atomic<bool>* stopRequested = nullptr;
 };
 
 // amort-schedule with its arguments (without the program name); returns the exit status.

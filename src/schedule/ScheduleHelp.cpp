@@ -123,6 +123,9 @@ closed standard input), with the system's reason on standard error; 3 when the
 output cannot be written (a full disk, a closed pipe): the run stops at once and
 the reason goes to standard error; 4 when the system has no memory left for the
 run; 5 for a failure of the program itself (the reason on standard error).
+On SIGTERM, SIGHUP or SIGINT the program hands out no more lines, ends the output
+on the last whole record (a PDF as a whole document) and then ends by the same
+signal (status 143, 129 or 130 in a shell); a second such signal ends it at once.
 )help";
 
 } // namespace

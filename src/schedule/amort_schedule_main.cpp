@@ -2,6 +2,7 @@
 #include "schedule/ScheduleCli.h"
 #include "system/ByteStreams.h"
 #include "system/Settings.h"
+#include "system/StopSignals.h"
 
 #include <exception>
 #include <iostream>
@@ -17,13 +18,20 @@ int main(int argc, char** argv) {
         amort::DescriptorSource input = amort::standardInput();
         amort::DescriptorSink output = amort::standardOutput();
         const amort::Settings settings = amort::settingsFromEnvironment();
+        amort::catchStopSignals();
         amort::ScheduleCliIo io{input,
                                 output,
                                 std::cerr,
                                 amort::todayText(amort::localDate()),
                                 amort::standardOutputIsTerminal(),
-                                settings.paper};
-        return amort::runScheduleCli(arguments, io);
+                                settings.paper,
+                                &amort::stopRequested()};
+        const int status = amort::runScheduleCli(arguments, io);
+        // Asked to stop: the output ends on a whole record; the process ends as the signal ends it.
+        if (amort::stopSignal() != 0) {
+            amort::endByStopSignal();
+        }
+        return status;
     } catch (const std::bad_alloc&) {
         std::cerr << "amort-schedule: out of memory\n";
         return amort::scheduleOutOfMemory;

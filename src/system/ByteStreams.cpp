@@ -1,8 +1,10 @@
 #include "system/ByteStreams.h"
 
 #include "system/FileDescriptor.h"
+#include "system/StopSignals.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -26,12 +28,34 @@ void waitUntilReady(int descriptor, short events) {
     }
 }
 
+// Waits until the descriptor has bytes or a stop signal has come; false for the stop. Without
+// the signals caught there is nothing to wait for: the read itself waits.
+bool readableBeforeStop(int descriptor) {
+    std::array<pollfd, 2> entries{{{descriptor, POLLIN, 0}, {stopSignalDescriptor(), POLLIN, 0}}};
+    while (!stopRequested().load()) {
+        if (entries[1].fd < 0 || ::poll(entries.data(), entries.size(), -1) > 0) {
+            return !stopRequested().load();
+        }
+        if (errno != EINTR) {
+            return true; // the read reports what is wrong
+        }
+    }
+    return false;
+}
+
+// Bytes ready now, the end, or a failure: poll's answer without waiting.
+bool readyNow(int descriptor) {
+    pollfd entry{descriptor, POLLIN, 0};
+    return ::poll(&entry, 1, 0) != 0;
+}
+
 // A file this program opened: read as any descriptor, closed when done.
 class FileSource : public ByteSource {
 public:
     FileSource(FileDescriptor file, std::string name)
         : file_(std::move(file)), reader_(file_.get(), std::move(name)) {}
     std::size_t read(std::span<char> room) override { return reader_.read(room); }
+    bool ready() override { return reader_.ready(); }
 
 private:
     FileDescriptor file_;
@@ -63,8 +87,15 @@ std::unique_ptr<ByteSource> openInputFile(const std::string& path, const std::st
 DescriptorSource::DescriptorSource(int descriptor, std::string name)
     : descriptor_(descriptor), name_(std::move(name)) {}
 
+bool DescriptorSource::ready() {
+    return readyNow(descriptor_);
+}
+
 std::size_t DescriptorSource::read(std::span<char> room) {
     for (;;) {
+        if (!readableBeforeStop(descriptor_)) {
+            return 0;
+        }
         const ssize_t got = ::read(descriptor_, room.data(), room.size());
         if (got >= 0) {
             return static_cast<std::size_t>(got);

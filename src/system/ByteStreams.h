@@ -25,6 +25,9 @@ class ByteSource {
 public:
     virtual ~ByteSource() = default;
     virtual std::size_t read(std::span<char> room) = 0;
+    // Whether read() would return without waiting (bytes, the end or a failure): a batch hands
+    // out what it has read when nothing more is ready. A source that cannot tell says true.
+    virtual bool ready() { return true; }
 };
 
 // Where the records go. write() takes all of `bytes` or throws OutputFailure.
@@ -34,11 +37,14 @@ public:
     virtual void write(std::string_view bytes) = 0;
 };
 
-// An open descriptor, read with read(2). It is not closed here: its owner closes it.
+// An open descriptor, read with read(2). It is not closed here: its owner closes it. Once a stop
+// signal has come (system/StopSignals.h), a read returns 0, as at the end of the input, even one
+// that was waiting for bytes.
 class DescriptorSource : public ByteSource {
 public:
     DescriptorSource(int descriptor, std::string name);
     std::size_t read(std::span<char> room) override;
+    bool ready() override;
 
 private:
     int descriptor_;

@@ -1,0 +1,131 @@
+// amort-schedule --batch beside a producer that writes when it likes, and a stop signal while it
+// runs: records follow their lines, and a stop ends the output on a whole record.
+
+#include "support/case_names.h"
+#include "support/live_program.h"
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace amort {
+namespace {
+
+const std::string program = AMORT_PROGRAM_AMORT_SCHEDULE;
+const std::string shortLoan = "1000\t.1\t1\t1\t1990\n";
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos;
+         end = text.find('\n', start)) {
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    if (start < text.size()) {
+        lines.push_back(text.substr(start) + " (no line end)");
+    }
+    return lines;
+}
+
+// The JSON records are whole and numbered 1, 2, 3... in order: nothing cut, nothing skipped.
+void expectWholeRecordsInOrder(const std::string& output) {
+    const std::vector<std::string> records = linesOf(output);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const std::string lead = "{\"loan\":" + std::to_string(i + 1) + ",";
+        ASSERT_EQ(records[i].substr(0, lead.size()), lead) << records[i].substr(0, 80);
+        ASSERT_EQ(records[i].back(), '}') << "record " << i + 1 << " is cut";
+    }
+}
+
+TEST(BatchFromASlowProducer, EachRecordFollowsItsLineBeforeMoreInputComes) {
+    LiveProgram batch({program, "--format", "json", "-j", "4", "--batch", "-"});
+    for (std::size_t line = 1; line <= 3; ++line) {
+        batch.write(shortLoan);
+        ASSERT_TRUE(batch.waitForLines(line)) << "no record for line " << line;
+    }
+    batch.closeInput();
+    const ProgramRun run = batch.finish();
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(linesOf(run.output).size(), 3U);
+    expectWholeRecordsInOrder(run.output);
+}
+
+struct StopCase {
+    const char* name;
+    int signal;
+};
+
+void PrintTo(const StopCase& sample, std::ostream* out) {
+    *out << sample.name;
+}
+
+class BatchStopSignal : public ::testing::TestWithParam<StopCase> {};
+
+// Waiting for input: every line given has its record, and the program ends by the signal.
+TEST_P(BatchStopSignal, WhileWaitingForInputEndsAfterTheRecordsOfItsLines) {
+    LiveProgram batch({program, "--format", "json", "-j", "3", "--batch", "-"});
+    batch.write(shortLoan + shortLoan);
+    ASSERT_TRUE(batch.waitForLines(2));
+    batch.signal(GetParam().signal);
+    const ProgramRun run = batch.finish();
+    EXPECT_EQ(run.signal, GetParam().signal) << run.status << " " << run.errors;
+    EXPECT_EQ(linesOf(run.output).size(), 2U);
+    expectWholeRecordsInOrder(run.output);
+}
+
+// Loans of 300 years, far more than can be listed before the signal: the batch stops handing
+// them out and ends on a whole record.
+class LongBook : public BatchStopSignal {
+protected:
+    static void SetUpTestSuite() {
+        path = std::filesystem::temp_directory_path() /
+               ("amort-long-book-" + std::to_string(::getpid()) + ".tsv");
+        std::ofstream book(path);
+        for (int loan = 0; loan < bookLoans; ++loan) {
+            book << "100000\t.1\t300\t1\t1990\n";
+        }
+    }
+    static void TearDownTestSuite() { std::filesystem::remove(path); }
+
+    static constexpr int bookLoans = 20000;
+    static inline std::string path;
+};
+
+TEST_P(LongBook, WhileComputingEndsOnAWholeRecord) {
+    LiveProgram batch({program, "--format", "json", "-j", "4", "--batch", path});
+    ASSERT_TRUE(batch.waitForLines(1));
+    batch.signal(GetParam().signal);
+    const ProgramRun run = batch.finish();
+    EXPECT_EQ(run.signal, GetParam().signal) << run.status << " " << run.errors;
+    EXPECT_LT(linesOf(run.output).size(), static_cast<std::size_t>(bookLoans));
+    expectWholeRecordsInOrder(run.output);
+}
+
+TEST_P(LongBook, APdfEndsAsAWholeDocument) {
+    LiveProgram batch({program, "--format", "pdf", "-j", "4", "--batch", path});
+    ASSERT_TRUE(batch.waitForLines(20));
+    batch.signal(GetParam().signal);
+    const ProgramRun run = batch.finish();
+    EXPECT_EQ(run.signal, GetParam().signal) << run.status << " " << run.errors;
+    EXPECT_TRUE(run.output.ends_with("%%EOF\n")) << run.output.substr(run.output.size() - 40);
+}
+
+const StopCase stopCases[] = {
+    {"Term", SIGTERM},
+    {"HangUp", SIGHUP},
+    {"Interrupt", SIGINT},
+};
+
+INSTANTIATE_TEST_SUITE_P(, BatchStopSignal, ::testing::ValuesIn(stopCases),
+                         test::NamedBy<&StopCase::name>{});
+INSTANTIATE_TEST_SUITE_P(, LongBook, ::testing::ValuesIn(stopCases),
+                         test::NamedBy<&StopCase::name>{});
+
+} // namespace
+} // namespace amort
