@@ -1,6 +1,5 @@
 #include "python/FrameBatch.h"
 
-#include "python/BatchLine.h"
 #include "schedule/ShownText.h"
 
 #include <algorithm>
@@ -34,8 +33,23 @@ std::size_t closeGaps(RowColumns& rows, const std::vector<std::size_t>& starts,
 
 } // namespace
 
+void HandedSource::hand(std::string bytes) {
+    bytes_ = std::move(bytes);
+    next_ = 0;
+}
+
+std::size_t HandedSource::read(std::span<char> room) {
+    const std::size_t count = std::min(room.size(), bytes_.size() - next_);
+    std::copy_n(bytes_.data() + next_, count, room.data());
+    next_ += count;
+    return count;
+}
+
 FrameBatch::FrameBatch(int threads, const FrameSetting& setting, Text today)
-    : setting_(setting), today_(std::move(today)) {
+    : setting_(setting), today_(std::move(today)),
+      reader_(input_, BatchSyntax::tabs, tabLayout(setting.withIds).longestLine()),
+      layout_(tabLayout(setting.withIds)) {
+    reader_.setLayout(layout_);
     if (threads > 0) {
         runner_.emplace(threads);
     }
@@ -78,12 +92,24 @@ void FrameBatch::settle() {
     arriving_.clear();
 }
 
-void FrameBatch::addLines(std::vector<std::string> lines, long firstNumber) {
+// The reader returns at the end of each piece with nothing of a line held (every piece ends
+// where a line ends), and goes on with the next piece as with more of one file.
+void FrameBatch::addBytes(std::string bytes) {
     settle();
-    lines_ = std::move(lines);
-    startLoans(lines_.size(), [this, firstNumber](std::size_t item) {
-        return computeBatchLoan(lines_[item], setting_.withIds, today_,
-                                firstNumber + static_cast<long>(item));
+    input_.hand(std::move(bytes));
+    lines_.clear();
+    lineInfos_.clear();
+    std::string line;
+    LineInfo info;
+    while (reader_.next(line, info)) {
+        info.number += setting_.firstNumber - 1;
+        lines_.push_back(std::move(line));
+        lineInfos_.push_back(info);
+        line.clear();
+    }
+    startLoans(lines_.size(), [this](std::size_t item) {
+        return std::optional<LoanOutcome>(
+            loanOfLine(lines_[item], lineInfos_[item], layout_, today_));
     });
 }
 

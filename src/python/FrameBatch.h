@@ -3,11 +3,14 @@
 #include "numeric/Text.h"
 #include "python/ChunkRunner.h"
 #include "python/FrameColumns.h"
+#include "schedule/BatchInput.h"
 #include "schedule/LoanOutcome.h"
+#include "system/ByteStreams.h"
 
 #include <cstddef>
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,19 @@ namespace amort {
 struct FrameSetting {
     bool withIds = false; // each loan's id as a column
     bool shown = false;   // the texts of the rows' figures where they are not plain
+    long firstNumber = 1; // the number of the first line
+};
+
+// The bytes of a batch as its caller hands them over, a piece at a time: each piece is read to its
+// end before the next comes.
+class HandedSource : public ByteSource {
+public:
+    void hand(std::string bytes);
+    std::size_t read(std::span<char> room) override;
+
+private:
+    std::string bytes_;
+    std::size_t next_ = 0;
 };
 
 // The columns of some loans and of their rows.
@@ -36,10 +52,12 @@ public:
     FrameBatch(int threads, const FrameSetting& setting, Text today);
 
     int threads() const { return runner_ ? runner_->threads() : 0; }
-    // Starts the loans of these batch lines, the first being line `firstNumber`, and returns
-    // while the threads compute them, so that the caller reads the next lines meanwhile; a line
-    // that holds no loan (blank, a comment) gives none but still counts.
-    void addLines(std::vector<std::string> lines, long firstNumber);
+    // Starts the loans of these bytes of the batch, which end where a line ends, and returns
+    // while the threads compute them, so that the caller reads the next lines meanwhile. The
+    // lines are read by the command line's LineReader, as one stream with the bytes before:
+    // their numbers go on from there, a byte order mark counts only at the very start, and a
+    // line that holds no loan (blank, a comment) gives none but still counts.
+    void addBytes(std::string bytes);
     // The same for loans given by their answers, numbered from `firstNumber`.
     void addAnswers(std::vector<LoanAnswers> answers, long firstNumber);
 
@@ -65,8 +83,12 @@ private:
     Text today_;
     std::deque<LoanOutcome> pending_;
     std::size_t pendingRows_ = 0;
+    HandedSource input_;
+    LineReader reader_;
+    BatchLayout layout_;
     // The loans being computed, and what they are computed from.
     std::vector<std::string> lines_;
+    std::vector<LineInfo> lineInfos_;
     std::vector<LoanAnswers> answers_;
     std::vector<std::optional<LoanOutcome>> arriving_;
     bool computing_ = false;

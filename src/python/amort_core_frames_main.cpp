@@ -19,6 +19,9 @@ namespace py = pybind11;
 
 namespace amort {
 
+// The items of the package's lines as bytes (amort_core_main.cpp).
+std::size_t appendLineItems(const py::list& items, std::string& bytes);
+
 namespace {
 
 // A column as a numpy array that owns its buffer: the capsule deletes it with the array.
@@ -101,8 +104,9 @@ py::dict rowArrays(RowColumns& rows, bool withIds, bool shown) {
 // next loans and their rows.
 class FrameRun {
 public:
-    FrameRun(int threads, bool withIds, bool shown)
-        : setting_{withIds, shown}, batch_(threads, setting_, todayText(localDate())) {}
+    FrameRun(int threads, bool withIds, bool shown, long firstNumber)
+        : setting_{withIds, shown, firstNumber}, batch_(threads, setting_, todayText(localDate())) {
+    }
     FrameRun(const FrameRun&) = delete;
     FrameRun& operator=(const FrameRun&) = delete;
     // An abandoned run waits for the loans in progress without holding up other Python threads;
@@ -125,10 +129,14 @@ public:
         return batch_.pendingRows();
     }
 
-    // Returns while the threads compute these lines' loans (after those of the last call).
-    void addLines(std::vector<std::string> lines, long firstNumber) {
+    // Returns while the threads compute these lines' loans (after those of the last call), and
+    // how many items were lines (str or bytes), from the first.
+    std::size_t addLines(const py::list& items) {
+        std::string bytes;
+        const std::size_t taken = appendLineItems(items, bytes);
         const py::gil_scoped_release release;
-        batch_.addLines(std::move(lines), firstNumber);
+        batch_.addBytes(std::move(bytes));
+        return taken;
     }
 
     // Each answer is (amount, rate, term, month, year, id).
@@ -168,11 +176,12 @@ void bindFrames(py::module_& module) {
     module.attr("error_texts") = py::cast(frameErrorTexts());
     module.attr("error_fields") = py::cast(frameErrorFields());
     py::class_<FrameRun>(module, "FrameRun")
-        .def(py::init<int, bool, bool>(), py::arg("threads"), py::arg("ids"), py::arg("shown"))
+        .def(py::init<int, bool, bool, long>(), py::arg("threads"), py::arg("ids"),
+             py::arg("shown"), py::arg("first_number") = 1)
         .def_property_readonly("threads", &FrameRun::threads)
         .def_property_readonly("pending_loans", &FrameRun::pendingLoans)
         .def_property_readonly("pending_rows", &FrameRun::pendingRows)
-        .def("add_lines", &FrameRun::addLines, py::arg("lines"), py::arg("first"))
+        .def("add_lines", &FrameRun::addLines, py::arg("lines"))
         .def("add_answers", &FrameRun::addAnswers, py::arg("answers"), py::arg("first"))
         .def("next_frame", &FrameRun::nextFrame, py::arg("max_rows"));
 }

@@ -150,6 +150,26 @@ void appendLine(std::string_view line, std::string& bytes) {
     }
 }
 
+} // namespace
+
+// The items as the bytes of the lines of a file, each given a line end where it has none;
+// returns how many were, from the first (the next one is not a line). The frames share it.
+std::size_t appendLineItems(const py::list& items, std::string& bytes) {
+    std::size_t taken = 0;
+    for (const py::handle item : items) {
+        py::object keep;
+        const std::optional<std::string_view> line = lineBytes(item, keep);
+        if (!line) {
+            break;
+        }
+        appendLine(*line, bytes);
+        ++taken;
+    }
+    return taken;
+}
+
+namespace {
+
 // An answer as a quoted CSV field: any text at all reads back as itself.
 void appendQuotedField(std::string_view answer, std::string& bytes) {
     bytes += '"';
@@ -207,16 +227,7 @@ public:
     // Feeds the items that are str or bytes, each a line; returns how many were, from the first.
     std::size_t feedLines(const py::list& items) {
         std::string bytes;
-        std::size_t fed = 0;
-        for (const py::handle item : items) {
-            py::object keep;
-            const std::optional<std::string_view> line = lineBytes(item, keep);
-            if (!line) {
-                break;
-            }
-            appendLine(*line, bytes);
-            ++fed;
-        }
+        const std::size_t fed = appendLineItems(items, bytes);
         batch_.exchange().feed(bytes);
         return fed;
     }

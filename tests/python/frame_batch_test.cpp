@@ -12,9 +12,17 @@ namespace {
 const Text today = "12-23-2026";
 constexpr std::size_t everyRow = std::numeric_limits<std::size_t>::max();
 
+std::string linesOf(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) {
+        bytes += line + "\n";
+    }
+    return bytes;
+}
+
 Frame frameOf(const std::vector<std::string>& lines, int threads = 2, FrameSetting setting = {}) {
     FrameBatch batch(threads, setting, today);
-    batch.addLines(lines, 1);
+    batch.addBytes(linesOf(lines));
     return batch.nextFrame(everyRow);
 }
 
@@ -83,8 +91,8 @@ TEST(FrameBatch, KeepsEveryErrorAndClosesTheRoomOfRowsNeverListed) {
 }
 
 TEST(FrameBatch, AFrameTakesTheLoansThatFitAndAlwaysOne) {
-    FrameBatch batch(3, {}, today);
-    batch.addLines({"1000\t.1\t1\t1", "1000\t.1\t1\t1", "1000\t.1\t2\t1", "x"}, 10);
+    FrameBatch batch(3, {.withIds = false, .shown = false, .firstNumber = 10}, today);
+    batch.addBytes(linesOf({"1000\t.1\t1\t1", "1000\t.1\t1\t1", "1000\t.1\t2\t1", "x"}));
     EXPECT_EQ(batch.pendingRows(), 48U);
     EXPECT_EQ(batch.nextFrame(30).loans.loan.size(), 2U);
     const Frame longer = batch.nextFrame(5);
@@ -109,6 +117,22 @@ TEST(FrameBatch, KeepsTheTextsThatAreNotTheValueWrittenPlainly) {
     EXPECT_EQ(shown.years[0], (std::pair<std::size_t, std::string>{12, ".5E3"}));
     EXPECT_TRUE(frame.rows.year.missing[12]);
     EXPECT_EQ(frame.rows.year.values[24], 501);
+}
+
+// The pieces are one stream: numbers go on, a line end split between pieces is one, and a byte
+// order mark counts only at the very start.
+TEST(FrameBatch, ReadsItsPiecesAsOneFile) {
+    FrameBatch batch(2, {}, today);
+    batch.addBytes(std::string(byteOrderMark) + "1000\t.1\t1\t1\r");
+    batch.addBytes("\n# a comment\n\n2000\t.1\t1\t1\n");
+    batch.addBytes(std::string(byteOrderMark) + "3000\t.1\t1\t1\r4000\t.1\t1\t1\n");
+    const Frame frame = batch.nextFrame(everyRow);
+    ASSERT_EQ(frame.loans.loan.size(), 4U);
+    EXPECT_EQ(std::vector<std::int64_t>(frame.loans.loan.data(), frame.loans.loan.data() + 4),
+              (std::vector<std::int64_t>{1, 4, 5, 6}));
+    EXPECT_EQ(frame.loans.amount[1], 2000.0);
+    EXPECT_EQ(errorOf(frame.loans, 2), "?Redo from start"); // the mark is part of its answer
+    EXPECT_EQ(frame.loans.amount[3], 4000.0);
 }
 
 TEST(FrameBatch, GivesTheSameIdTheSameCode) {

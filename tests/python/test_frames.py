@@ -179,3 +179,23 @@ def test_every_public_function_and_class_says_what_it_does():
                     if not (value.__doc__ or "").strip()]
     assert undocumented == []
     assert "rows_per_frame" in amort.iter_frames.__doc__ and "shown" in amort.frames.__doc__
+
+
+@pytest.mark.parametrize("lines", [
+    ["\ufeff1000\t.1\t1\t1\t2020", "2000\t.1\t1\tJAN"],
+    ["1000\t.1\t1\t1\t2020", "", "   \t ", "# a comment", "2000\t.1\t1\tJAN"],
+    ["1000\t.1\t1\t1\t2020\r", "9" * 2000 + "\t.1\t1\t1", "1\t2\t" + "3" * 300 + "\t4"],
+    ["1000\t.1\t1\t1\r2000\t.1\t1\t1", b"3000\t.1\t1\t1\r\n", b"\xff\t.1\t1\t1\n"],
+], ids=["byte order mark", "blank and comment lines", "CR and long lines", "line ends inside"])
+def test_odd_lines_are_read_as_the_batch_reads_them(lines):
+    loans, rows = amort.frames(lines, start=3)
+    records = list(amort.batch(lines, start=3))
+    assert list(loans["loan"]) == [record["loan"] for record in records]
+    assert [None if pandas.isna(text) else text for text in loans["error"]] == [
+        record.get("error") for record in records]
+    assert len(rows) == sum(len(record.get("rows", ())) for record in records)
+
+
+def test_an_item_that_is_not_a_line_is_refused_by_its_line():
+    with pytest.raises(TypeError, match="line 3"):
+        amort.frames(["1000\t.1\t1\t1", "2000\t.1\t1\t1", 3000])

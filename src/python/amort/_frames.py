@@ -117,10 +117,15 @@ def _line_chunks(lines: Iterable[Line], size: int) -> Iterator[list]:
 
 
 def _fed(run, lines: Iterable[Line], start: int) -> Iterator[None]:
-    """Adds the lines to the run a chunk at a time, numbered from `start`; yields after each."""
+    """Adds the lines to the run a chunk at a time; yields after each. An item that is not a line
+    (str or bytes) raises, naming its line as the lines were counted from `start`."""
     number = start
     for chunk in _line_chunks(lines, run.threads * _LINES_PER_THREAD):
-        run.add_lines(chunk, number)
+        taken = run.add_lines(chunk)
+        if taken < len(chunk):
+            from . import _item_fault
+
+            raise _item_fault(chunk[taken], number + taken)
         number += len(chunk)
         yield
 
@@ -133,9 +138,10 @@ def iter_frames(lines: Iterable[Line], jobs: Optional[int] = None, ids: bool = F
     a pair of its own). The input is read as the pairs are taken, so memory stays within about
     one pair whatever the number of lines (an endless iterator works), and breaking out of the
     loop stops the work."""
-    run = _core.FrameRun(_threads(jobs), bool(ids), bool(shown))
+    first = _count(start, "start", 0)
+    run = _core.FrameRun(_threads(jobs), bool(ids), bool(shown), first)
     most = _count(rows_per_frame, "rows_per_frame", 1)
-    for _ in _fed(run, lines, _count(start, "start", 0)):
+    for _ in _fed(run, lines, first):
         while run.pending_rows > most or run.pending_loans > most:
             yield _frames_of(run.next_frame(most), ids, shown)
     while run.pending_loans:
@@ -166,8 +172,9 @@ def frames(lines: Iterable[Line], jobs: Optional[int] = None, ids: bool = False,
     year's number; None elsewhere.
 
     Every figure is the program's exact 24-bit value: the float64 is the figure itself."""
-    run = _core.FrameRun(_threads(jobs), bool(ids), bool(shown))
-    for _ in _fed(run, lines, _count(start, "start", 0)):
+    first = _count(start, "start", 0)
+    run = _core.FrameRun(_threads(jobs), bool(ids), bool(shown), first)
+    for _ in _fed(run, lines, first):
         pass
     return _frames_of(run.next_frame(sys.maxsize), ids, shown)
 
