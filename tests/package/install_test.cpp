@@ -28,13 +28,18 @@ protected:
 };
 
 // What a build installs besides its programs, pages, completion and README: the PDF drawing
-// module, and the Python package when the build makes it, with its type stubs.
+// module, and the Python package when the build makes it: its extension and every file of
+// src/python/amort (modules, type stubs, py.typed).
 std::vector<std::string> modulesInstalled() {
     std::vector<std::string> modules = {AMORT_PDF_DRAWING_INSTALLED};
 #ifdef AMORT_PYTHON_INSTALLED
-    for (const char* file : {"__init__.py", "_frames.py", "dask.py", AMORT_PYTHON_EXTENSION,
-                             "__init__.pyi", "_core.pyi", "dask.pyi", "py.typed"}) {
-        modules.push_back(AMORT_PYTHON_INSTALLED "/amort/" + std::string(file));
+    const std::string package = AMORT_PYTHON_INSTALLED "/amort/";
+    modules.push_back(package + AMORT_PYTHON_EXTENSION);
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator(std::string(AMORT_SOURCE_DIR) + "/src/python/amort")) {
+        if (entry.is_regular_file()) {
+            modules.push_back(package + entry.path().filename().string());
+        }
     }
 #endif
     return modules;
