@@ -74,8 +74,25 @@ test.after(async () => {
   rmSync(folder, { recursive: true, force: true });
 });
 
+// The file given to the page: chosen in its file chooser, or dropped on the loan book.
+async function giveFile(page, file, way) {
+  if (way === 'choose') {
+    await (await page.$('#book-file')).uploadFile(file);
+    return;
+  }
+  const bytes = readFileSync(file).toString('base64');
+  await page.evaluate((name, base64) => {
+    const data = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([data], name));
+    const zone = document.getElementById('book-drop');
+    zone.dispatchEvent(new DragEvent('dragover', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    zone.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, path.basename(file), bytes);
+}
+
 // The book computed in the page and downloaded; its bytes and the page's exit status.
-async function computeInPage(file, input, format) {
+async function computeInPage(file, input, format, way) {
   const page = await chrome.browser.newPage();
   await page.goto(server.url);
   const downloads = mkdtempSync(path.join(folder, 'downloads-'));
@@ -83,8 +100,7 @@ async function computeInPage(file, input, format) {
   await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
   await page.select('#book-input', input);
   await page.select('#book-format', format);
-  const chooser = await page.$('#book-file');
-  await chooser.uploadFile(file);
+  await giveFile(page, file, way);
   await page.waitForSelector('#book-download:not([hidden])', { timeout: 60000 });
   const name = await page.$eval('#book-download', (link) => link.download);
   const status = await page.$eval('#book-status', (element) => element.dataset.exitStatus);
@@ -96,19 +112,20 @@ async function computeInPage(file, input, format) {
 }
 
 const cases = [
-  { input: 'tsv', format: 'csv' },
-  { input: 'tsv', format: 'json' },
-  { input: 'csv', format: 'json' },
+  { input: 'tsv', format: 'csv', way: 'choose' },
+  { input: 'tsv', format: 'json', way: 'drop' },
+  { input: 'csv', format: 'json', way: 'choose' },
+  { input: 'csv', format: 'csv', way: 'drop' },
 ];
 
-for (const { input, format } of cases) {
-  test(`a loan book of ${lineCount} mixed lines, ${input} to ${format}, as amort-schedule gives it`, async () => {
+for (const { input, format, way } of cases) {
+  test(`a loan book of ${lineCount} mixed lines, ${input} to ${format}, ${way === 'drop' ? 'dropped' : 'chosen'}, as amort-schedule gives it`, async () => {
     const tsv = mixedLoans(20261225);
     const book = path.join(folder, `loans.${input}`);
     writeFileSync(book, input === 'csv' ? asCsv(tsv) : tsv);
     const expected = site.runSchedule(['--batch', book, '--input', input, '--format', format, '-j', '1'],
       undefined, true);
-    const got = await computeInPage(book, input, format);
+    const got = await computeInPage(book, input, format, way);
     assert.equal(got.status, expected.status, 'the exit status');
     assert.equal(got.bytes.length, expected.output.length);
     assert.ok(got.bytes.equals(expected.output), 'the same bytes');

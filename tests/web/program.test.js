@@ -154,27 +154,51 @@ test('"?Redo from start" for an answer that is not a number', async () => {
   await page.close();
 });
 
-test('an invalid month starts the loan entry again', async () => {
-  const page = await site.openProgram(chrome.browser, server.url);
-  await site.typeLine(page, 'Y');
-  await site.waitForText(page, 'PRESS <ANY KEY> TO CONTINUE');
-  await page.keyboard.press('Space');
-  for (const [prompt, answer] of [['ENTER AMOUNT OF LOAN ->', '1000'],
-    ['ENTER ANNUAL INTEREST RATE ->', '.1'], ['ENTER TERM IN YEARS ->', '1'],
-    ['MONTH OF FIRST PAYMENT ->', '13']]) {
-    await site.waitForText(page, prompt);
-    await site.typeLine(page, answer);
-  }
-  await page.waitForFunction(() => {
-    const first = window.amortTerminal.buffer.active;
-    let text = '';
-    for (let y = 0; y < 25; ++y) {
-      text += first.getLine(y).translateToString(true) + '\n';
+// The tones the page starts, by their frequency, recorded by the test in the page.
+async function recordTones(page) {
+  await page.evaluateOnNewDocument(() => {
+    const started = [];
+    const start = OscillatorNode.prototype.start;
+    OscillatorNode.prototype.start = function startAndRecord(...args) {
+      started.push(this.frequency.value);
+      return start.apply(this, args);
+    };
+    Object.defineProperty(window, 'testTones', { value: started });
+  });
+}
+
+for (const [month, beeps] of [['13', 1], ['FOO', 2]]) {
+  test(`an invalid month (${month}) beeps ${beeps} time(s) and starts the loan entry again`, async () => {
+    const refusal = site.runSchedule(['1000', '.1', '1', month, '1986'], undefined, true);
+    assert.equal(refusal.status, 2, 'amort-schedule refuses the month too');
+    const page = await chrome.browser.newPage();
+    await recordTones(page);
+    await page.goto(server.url);
+    await site.waitForText(page, 'PRESS <CAPS LOCK> KEY');
+    await site.turnCapsLockOn(page);
+    await site.waitForText(page, 'Are you using a color monitor ? (Y/N)');
+    await site.typeLine(page, 'Y');
+    await site.waitForText(page, 'PRESS <ANY KEY> TO CONTINUE');
+    await page.keyboard.press('Space');
+    for (const [prompt, answer] of [['ENTER AMOUNT OF LOAN ->', '1000'],
+      ['ENTER ANNUAL INTEREST RATE ->', '.1'], ['ENTER TERM IN YEARS ->', '1'],
+      ['MONTH OF FIRST PAYMENT ->', month]]) {
+      await site.waitForText(page, prompt);
+      await site.typeLine(page, answer);
     }
-    return text.includes('ENTER AMOUNT OF LOAN ->') && !text.includes('MONTH OF FIRST PAYMENT');
-  }, { timeout: 10000 });
-  await page.close();
-});
+    await page.waitForFunction(() => {
+      const first = window.amortTerminal.buffer.active;
+      let text = '';
+      for (let y = 0; y < 25; ++y) {
+        text += first.getLine(y).translateToString(true) + '\n';
+      }
+      return text.includes('ENTER AMOUNT OF LOAN ->') && !text.includes('MONTH OF FIRST PAYMENT');
+    }, { timeout: 10000 });
+    await page.waitForFunction((count) => window.testTones.length >= count, { timeout: 10000 }, beeps);
+    assert.deepEqual(await page.evaluate(() => window.testTones), Array(beeps).fill(800));
+    await page.close();
+  });
+}
 
 test('Esc at the page prompt, then Esc again, ends the run', async () => {
   const page = await site.openProgram(chrome.browser, server.url);

@@ -32,8 +32,11 @@
     if (worker) {
       worker.terminate();
     }
+    // The file's extension, when it says, chooses the form of its lines.
     if (/\.csv$/i.test(file.name)) {
       inputForm.value = 'csv';
+    } else if (/\.(tsv|tab)$/i.test(file.name)) {
+      inputForm.value = 'tsv';
     }
     const format = outputFormat.value;
     const parts = [];
