@@ -215,6 +215,17 @@ test('Esc at the page prompt, then Esc again, ends the run', async () => {
   await page.close();
 });
 
+test('a fatal error stays readable on the screen, and the page says how the run ended', async () => {
+  const page = await site.openProgram(chrome.browser, server.url);
+  await enterLoan(page, 'N', '0');
+  const rows = await site.waitForText(page, 'Division by zero in line 510');
+  assert.ok(rows.some((row) => row.includes('Division by zero in line 510')));
+  await page.waitForSelector('#run-end:not([hidden])');
+  assert.equal(await page.$eval('#run-end-text', (element) => element.textContent),
+    'The run ended with the error report on the screen.');
+  await page.close();
+});
+
 test('Ctrl-C is the break: "*Break*" and the end of the run', async () => {
   const page = await site.openProgram(chrome.browser, server.url);
   await page.keyboard.down('Control');
