@@ -65,7 +65,7 @@ test('the page gives tests its xterm.js Terminal as window.amortTerminal, and no
 });
 
 test('the version and the licence are shown', async () => {
-  const version = site.runSchedule(['--version']).toString().trim().split(' ').pop();
+  const version = /^amort-schedule (\S+)$/m.exec(site.runSchedule(['--version']).toString())[1];
   const page = await chrome.browser.newPage();
   await page.goto(server.url);
   const footer = await page.$eval('footer', (element) => element.textContent);
@@ -73,7 +73,7 @@ test('the version and the licence are shown', async () => {
   assert.match(footer, /MIT licence, © the amort developers/);
   const licence = await page.goto(server.url + 'LICENSE.txt');
   assert.equal(licence.status(), 200);
-  assert.match(await licence.text(), /MIT|Permission is hereby granted/);
+  assert.match(await licence.text(), /^MIT License[\s\S]*the amort developers[\s\S]*Permission is hereby granted/);
   await page.close();
 });
 
