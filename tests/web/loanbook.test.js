@@ -63,6 +63,24 @@ let server;
 let chrome;
 let folder;
 
+// The progress the loan book's worker reports, recorded by the test in the page as it comes.
+async function recordProgress(page) {
+  await page.evaluateOnNewDocument(() => {
+    const reported = [];
+    const PageWorker = window.Worker;
+    window.Worker = function RecordingWorker(...args) {
+      const worker = new PageWorker(...args);
+      worker.addEventListener('message', ({ data }) => {
+        if (data.progress !== undefined) {
+          reported.push(data.progress);
+        }
+      });
+      return worker;
+    };
+    Object.defineProperty(window, 'testProgress', { value: reported });
+  });
+}
+
 test.before(async () => {
   server = await site.serveSite();
   chrome = await site.startBrowser();
@@ -94,6 +112,7 @@ async function giveFile(page, file, way) {
 // The book computed in the page and downloaded; its bytes and the page's exit status.
 async function computeInPage(file, input, format, way) {
   const page = await chrome.browser.newPage();
+  await recordProgress(page);
   await page.goto(server.url);
   const downloads = mkdtempSync(path.join(folder, 'downloads-'));
   const session = await page.createCDPSession();
@@ -104,11 +123,12 @@ async function computeInPage(file, input, format, way) {
   await page.waitForSelector('#book-download:not([hidden])', { timeout: 60000 });
   const name = await page.$eval('#book-download', (link) => link.download);
   const status = await page.$eval('#book-status', (element) => element.dataset.exitStatus);
+  const progress = await page.evaluate(() => window.testProgress);
   await page.click('#book-download');
   const downloaded = path.join(downloads, name);
   await site.waitForFile(downloaded);
   await page.close();
-  return { bytes: readFileSync(downloaded), status: Number(status) };
+  return { bytes: readFileSync(downloaded), status: Number(status), progress };
 }
 
 const cases = [
@@ -129,6 +149,10 @@ for (const { input, format, way } of cases) {
     assert.equal(got.status, expected.status, 'the exit status');
     assert.equal(got.bytes.length, expected.output.length);
     assert.ok(got.bytes.equals(expected.output), 'the same bytes');
+    const size = readFileSync(book).length;
+    assert.ok(got.progress.length >= Math.ceil(size / 65536), `progress as it read: ${got.progress}`);
+    assert.deepEqual(got.progress, [...got.progress].sort((a, b) => a - b), 'never backwards');
+    assert.equal(Math.max(...got.progress), size, 'the whole book read');
     assert.match(expected.output.toString(), format === 'csv' ? /^\d+,error,invalid month,/m
       : /"error":"invalid month"/, 'error records among them');
   });
