@@ -18,14 +18,14 @@ std::size_t approximateBytes(const LoanRecord& loan) {
 } // namespace
 
 BatchExchange::BatchExchange(std::size_t slots, Bounds bounds, long firstLoan)
-    : bounds_(bounds), slotLoans_(slots), nextLoan_(firstLoan) {}
+    : bounds_(bounds), slotLoans_(slots), slotLongLoans_(slots), nextLoan_(firstLoan) {}
 
 BatchExchange::Turn BatchExchange::await(std::chrono::milliseconds patience) {
     std::unique_lock lock(mutex_);
     Turn turn = Turn::none;
     callerWanted_.wait_for(lock, patience, [&] {
         // Records first: taking them makes room for the batch's threads.
-        if (!text_.empty() || !loans_.empty()) {
+        if (!text_.empty() || !loans_.empty() || !longLoans_.empty()) {
             turn = Turn::take;
         } else if (finished_) {
             turn = Turn::finished;
@@ -73,6 +73,15 @@ std::vector<LoanRecord> BatchExchange::takeLoans() {
         loanBytes_ = 0;
     }
     batchWanted_.notify_all();
+    return taken;
+}
+
+std::vector<LongLoan> BatchExchange::takeLongLoans() {
+    std::vector<LongLoan> taken;
+    {
+        const std::lock_guard lock(mutex_);
+        taken.swap(longLoans_);
+    }
     return taken;
 }
 
@@ -128,6 +137,18 @@ void BatchExchange::write(std::string_view records) {
 }
 
 void BatchExchange::chunkDone(std::size_t slot) {
+    std::vector<LongLoan>& long_ = slotLongLoans_[slot];
+    if (!long_.empty()) {
+        {
+            // Their records are written already: the caller waits for them, so no bound here.
+            const std::lock_guard lock(mutex_);
+            for (LongLoan& loan : long_) {
+                longLoans_.push_back(std::move(loan));
+            }
+        }
+        long_.clear();
+        callerWanted_.notify_all();
+    }
     std::vector<LoanRecord>& made = slotLoans_[slot];
     if (made.empty()) {
         return;

@@ -20,6 +20,13 @@ namespace amort {
 // Thrown into the batch's threads once the caller no longer wants the records.
 struct BatchCancelled {};
 
+// A loan too long for its record to hold its rows: its record text says where the rows would be
+// (an empty list), and the loan itself lists them again when they are read.
+struct LongLoan {
+    LoanOutcome loan;
+    long rows = 0; // the rows its listing gives
+};
+
 // Where a batch that runs on threads of its own meets the one caller that feeds it its input and
 // takes its records: the interpreter's thread, which may wait only with the interpreter's lock
 // released and must never be waited for while it has work to give. One lock covers both ways, so
@@ -52,6 +59,8 @@ public:
     // written, which the caller keeps until the rest comes.
     std::string takeText();
     std::vector<LoanRecord> takeLoans();
+    // The long loans whose records have been written, in order.
+    std::vector<LongLoan> takeLongLoans();
     // The records are no longer wanted: every wait of the batch's threads ends in BatchCancelled.
     void cancel();
     // The failure that ended the batch early, if any: after Turn::finished.
@@ -61,6 +70,7 @@ public:
     ByteSource& source() { return source_; }
     // The records of the chunk in `slot`, made by the thread that works on it.
     std::vector<LoanRecord>& slotLoans(std::size_t slot) { return slotLoans_[slot]; }
+    std::vector<LongLoan>& slotLongLoans(std::size_t slot) { return slotLongLoans_[slot]; }
     void write(std::string_view records) override;
     void chunkDone(std::size_t slot) override;
     void rowMade() override;
@@ -84,6 +94,7 @@ private:
     const Bounds bounds_;
     FedSource source_{*this};
     std::vector<std::vector<LoanRecord>> slotLoans_;
+    std::vector<std::vector<LongLoan>> slotLongLoans_;
 
     mutable std::mutex mutex_;
     std::condition_variable callerWanted_; // the caller's one wait: records, a read, the end
@@ -93,6 +104,7 @@ private:
     bool inputEnded_ = false;
     std::string text_;
     std::vector<LoanRecord> loans_;
+    std::vector<LongLoan> longLoans_;
     std::size_t loanBytes_ = 0;
     long nextLoan_;
     bool cancelled_ = false;

@@ -42,6 +42,7 @@ public:
 private:
     static BatchSetting batchSetting(int threads);
     bool work(const BatchLine& line, RecordBuffer& out);
+    void writeLongLoan(LoanOutcome& outcome, std::size_t slot, RecordBuffer& out);
     void run();
 
     BatchSetting batchSetting_;
@@ -56,5 +57,12 @@ private:
 
 // The columns of the lines of Records::loans: each answer a CSV field, quoted.
 inline constexpr std::string_view fedAnswersHeader = "amount,rate,years,month,year";
+
+// A JSON record of a loan of more payments than this is written without its rows, which the
+// loan lists again when they are read (LongLoan): its record would take hundreds of megabytes as
+// Python objects. No real loan comes near: 20,000 payments are 1,666 years.
+inline constexpr long mostRowsInRecord = 20000;
+// The first byte of such a record's text, which no JSON record has.
+inline constexpr char longLoanMark = '\x01';
 
 } // namespace amort

@@ -20,19 +20,6 @@ std::string shownFigure(const Figure& figure) {
     return std::string(figure.trimmed());
 }
 
-RecordRow recordRow(const ScheduleRow& row) {
-    const RowFigures figures = rowFigures(row);
-    RecordRow record;
-    record.texts = {shownFigure(figures.number),       shownFigure(row.monthName),
-                    shownFigure(row.yearText),         shownFigure(figures.interest),
-                    shownFigure(figures.principal),    shownFigure(figures.balance),
-                    shownFigure(figures.totalInterest)};
-    record.values = {row.paymentNumber.toDouble(), row.interest.toDouble(),
-                     row.principal.toDouble(), row.balance.toDouble(),
-                     row.totalInterest.toDouble()};
-    return record;
-}
-
 RecordSummary recordSummary(const LoanOutcome& outcome) {
     const SummaryFigures& figures = *outcome.summary;
     RecordSummary summary;
@@ -58,6 +45,40 @@ RecordError recordError(const LoanError& error) {
 
 } // namespace
 
+RecordRow makeRecordRow(const ScheduleRow& row) {
+    const RowFigures figures = rowFigures(row);
+    RecordRow record;
+    record.texts = {shownFigure(figures.number),       shownFigure(row.monthName),
+                    shownFigure(row.yearText),         shownFigure(figures.interest),
+                    shownFigure(figures.principal),    shownFigure(figures.balance),
+                    shownFigure(figures.totalInterest)};
+    record.values = {row.paymentNumber.toDouble(), row.interest.toDouble(),
+                     row.principal.toDouble(), row.balance.toDouble(),
+                     row.totalInterest.toDouble()};
+    return record;
+}
+
+RowListing::RowListing(const LoanOutcome& loan) {
+    if (!loan.error && loan.payment) {
+        schedule_.emplace(loan.terms, *loan.payment);
+    }
+}
+
+std::optional<RecordRow> RowListing::next() {
+    if (!schedule_) {
+        return std::nullopt;
+    }
+    try {
+        if (const std::optional<ScheduleRow> row = schedule_->nextRow()) {
+            return makeRecordRow(*row);
+        }
+    } catch (const FatalError&) {
+        // The loan's record has the error already: the listing ends before the failed row.
+    }
+    schedule_.reset();
+    return std::nullopt;
+}
+
 LoanRecord makeLoanRecord(const LoanOutcome& outcome, RecordBuffer& progress) {
     LoanRecord record;
     record.number = outcome.number;
@@ -65,7 +86,7 @@ LoanRecord makeLoanRecord(const LoanOutcome& outcome, RecordBuffer& progress) {
         record.summary = recordSummary(outcome);
     }
     const std::optional<LoanError> error = forEachRow(outcome, [&](const ScheduleRow& row) {
-        record.rows.push_back(recordRow(row));
+        record.rows.push_back(makeRecordRow(row));
         progress.rowDone();
     });
     if (error) {

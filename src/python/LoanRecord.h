@@ -38,6 +38,20 @@ struct RecordError {
     int fields = 0;
 };
 
+// A row of the schedule as a record row.
+RecordRow makeRecordRow(const ScheduleRow& row);
+
+// The rows of a loan listed again, one at a time, for a loan too long to hold its rows: the
+// engine gives the same rows every time. The listing ends before a row that fails.
+class RowListing {
+public:
+    explicit RowListing(const LoanOutcome& loan);
+    std::optional<RecordRow> next();
+
+private:
+    std::optional<Schedule> schedule_;
+};
+
 // Everything a loan gives, formatted and converted, so that no more work is left for the caller
 // than copying it: the threads of a batch do the rest.
 struct LoanRecord {

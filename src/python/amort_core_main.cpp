@@ -5,10 +5,13 @@
 #include "numeric/Today.h"
 #include "python/FedBatch.h"
 #include "python/LoanRecord.h"
+#include "schedule/FigureValue.h"
 #include "schedule/RecordEscaping.h"
 
 #include <array>
 #include <chrono>
+#include <cstdlib>
+#include <deque>
 #include <optional>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -182,6 +185,55 @@ void appendQuotedField(std::string_view answer, std::string& bytes) {
     bytes += '"';
 }
 
+// The record of a long loan: its text without the rows, and the loan, which lists them again.
+struct LongRecord {
+    std::string text;
+    LongLoan loan;
+    bool values = false; // the figures as values (--figures value)
+};
+
+// A figure as the JSON record's value form reads back: the shortest decimal of the value, an
+// int where it has neither a fraction nor an exponent, as a JSON reader takes it.
+py::object valueFigure(double value) {
+    std::array<char, figureValueCapacity + 1> text{};
+    figureValueInto(Real::exact(value), text.data());
+    if (std::string_view(text.data()).find_first_of(".eE") != std::string_view::npos) {
+        return py::float_(std::strtod(text.data(), nullptr));
+    }
+    return py::reinterpret_steal<py::object>(PyLong_FromString(text.data(), nullptr, 10));
+}
+
+// Where each figure of a row's texts has its value (RecordRow): the number, then the amounts.
+constexpr std::array<int, rowTextNames.size()> valueOfText = {0, -1, -1, 1, 2, 3, 4};
+
+// A listing of a long loan's rows, as the row objects of its JSON record.
+class RowDicts {
+public:
+    RowDicts(const LoanOutcome& loan, bool values) : listing_(loan), values_(values) {}
+
+    py::dict next() {
+        const std::optional<RecordRow> row = listing_.next();
+        if (!row) {
+            throw py::stop_iteration();
+        }
+        py::dict fields;
+        for (std::size_t i = 0; i < row->texts.size(); ++i) {
+            const py::str key(rowTextNames[i].data(), rowTextNames[i].size());
+            const int value = valueOfText[i];
+            if (values_ && value >= 0) {
+                fields[key] = valueFigure(row->values[static_cast<std::size_t>(value)]);
+            } else {
+                fields[key] = row->texts[i];
+            }
+        }
+        return fields;
+    }
+
+private:
+    RowListing listing_;
+    bool values_;
+};
+
 // A batch of the package: batch() feeds it lines, the frames feed it answers. The caller drives
 // it from one thread: wait() says what to do next, with the interpreter's lock released while it
 // waits.
@@ -193,7 +245,8 @@ public:
                                    withIds, firstNumber,
                                    values ? WriterSetting::FigureForm::value
                                           : WriterSetting::FigureForm::shown},
-                 todayForNow()) {}
+                 todayForNow()),
+          values_(values) {}
 
     // "take", "feed" or "finished"; a failure of the batch is raised once its records are taken.
     std::string wait() {
@@ -261,14 +314,28 @@ public:
 
     void endInput() { batch_.exchange().endInput(); }
 
-    // The JSON records completed so far.
+    // The JSON records completed so far: the text of each, or a LongRecord for a loan whose
+    // rows are listed again when they are read. A long record waits here until its loan has come.
     py::list takeTexts() {
-        pending_ += batch_.exchange().takeText();
+        BatchExchange& exchange = batch_.exchange();
+        pending_ += exchange.takeText();
+        for (LongLoan& loan : exchange.takeLongLoans()) {
+            longLoans_.push_back(std::move(loan));
+        }
         py::list records;
         std::size_t start = 0;
         for (std::size_t end = pending_.find('\n'); end != std::string::npos;
              end = pending_.find('\n', start)) {
-            records.append(py::str(pending_.data() + start, end - start));
+            const std::string_view text(pending_.data() + start, end - start);
+            if (!text.starts_with(longLoanMark)) {
+                records.append(py::str(text.data(), text.size()));
+            } else if (!longLoans_.empty()) {
+                records.append(
+                    LongRecord{std::string(text.substr(1)), longLoans_.front(), values_});
+                longLoans_.pop_front();
+            } else {
+                break;
+            }
             start = end + 1;
         }
         pending_.erase(0, start);
@@ -280,6 +347,8 @@ public:
 private:
     FedBatch batch_;
     std::string pending_; // the start of a record not yet complete
+    std::deque<LongLoan> longLoans_;
+    bool values_;
 };
 
 // The batch lives until Python closes it: close() ends its threads without holding up the
@@ -361,6 +430,18 @@ PYBIND11_MODULE(_core, module) {
 
     module.def("compute", &amort::computeOne, py::arg("amount"), py::arg("rate"), py::arg("term"),
                py::arg("month"), py::arg("year"), "One loan from its five answers.");
+
+    py::class_<amort::RowDicts>(module, "RowDicts")
+        .def("__iter__", [](amort::RowDicts& rows) -> amort::RowDicts& { return rows; })
+        .def("__next__", &amort::RowDicts::next);
+
+    py::class_<amort::LongRecord>(module, "LongRecord")
+        .def_readonly("text", &amort::LongRecord::text)
+        .def_property_readonly("rows", [](const amort::LongRecord& r) { return r.loan.rows; })
+        .def(
+            "list_rows",
+            [](const amort::LongRecord& r) { return amort::RowDicts(r.loan.loan, r.values); },
+            "The rows again, from the first, as the JSON record's row objects.");
 
     py::class_<BatchHolder>(module, "Batch")
         .def(py::init<int, bool, bool, long, bool>(), py::arg("threads"), py::arg("loans"),

@@ -2,6 +2,7 @@ import itertools
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -235,3 +236,36 @@ def test_figures_as_values_are_the_programs_figures_as_values(program, tmp_path,
 def test_figures_are_shown_or_values():
     with pytest.raises(ValueError):
         next(amort.batch(["1000\t.1\t1\t1"], figures="values"))
+
+
+@pytest.mark.parametrize("line", [
+    "1000\t.0001\t1700\t1\t1990",      # 20,400 payments: the rows listed again when read
+    "1000\t.0001\t1666.6\tMAR\t1990",  # 19,999 payments: a list
+    "1000\t.0001\t1666.75\t1\t1990",   # 20,001 payments
+], ids=["1700 years", "just below the limit", "just above the limit"])
+@pytest.mark.parametrize("figures", ["shown", "value"])
+def test_a_long_loan_equals_the_programs_record(program, tmp_path, line, figures):
+    expected = run_program(program, [line, "1000\t.1\t1\t1\t1990"], tmp_path,
+                           "--figures", figures)
+    records = list(amort.batch([line, "1000\t.1\t1\t1\t1990"], jobs=2, figures=figures))
+    assert records == expected
+    rows = records[0]["rows"]
+    assert len(rows) == len(expected[0]["rows"]) > 19990
+    assert isinstance(rows, amort.Rows) == (len(rows) > 20000)
+    assert rows[0] == expected[0]["rows"][0] and rows[-1] == expected[0]["rows"][-1]
+    assert list(rows) == expected[0]["rows"]
+
+
+def test_a_batch_of_long_loans_ends_at_ctrl_c(tmp_path):
+    script = tmp_path / "long.py"
+    script.write_text("import amort\n"
+                      "print('started', flush=True)\n"
+                      "for record in amort.batch(['1000000\\t.00001\\t100000\\t1\\t1990'] * 8):\n"
+                      "    print(sum(1 for _ in record['rows']), flush=True)\n")
+    with subprocess.Popen([sys.executable, str(script)], stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, env=os.environ) as child:
+        assert child.stdout.readline() == b"started\n"
+        time.sleep(0.5)
+        child.send_signal(signal.SIGINT)
+        _, errors = child.communicate(timeout=60)
+    assert child.returncode != 0 and b"KeyboardInterrupt" in errors

@@ -10,6 +10,7 @@ integral float is its integer's text, another float its repr). Every figure come
 all exactly Python floats, so the float is the figure itself.
 """
 
+import collections.abc
 import itertools
 import json
 import numbers
@@ -22,7 +23,7 @@ from ._frames import frames, iter_frames
 __version__ = _core.version
 
 __all__ = [
-    "Error", "Refused", "InvalidMonth", "FatalError", "Loan", "Row",
+    "Error", "Refused", "InvalidMonth", "FatalError", "Loan", "Row", "Rows",
     "schedule", "batch", "frames", "iter_frames", "rows_frame", "__version__",
 ]
 
@@ -273,6 +274,47 @@ def _driven(run: "_core.Batch", items: Iterable, feed, take, start: int) -> Iter
 _FIGURE_FORMS = ("shown", "value")
 
 
+class Rows(collections.abc.Sequence):
+    """The rows of a loan of more than 20,000 payments (1,666 years) in a record of batch(): a
+    sequence of the row objects of its JSON record, listed again by the engine each time it is
+    read, so that no such record is ever held whole. It equals the list of those rows;
+    list(rows) makes that list. Indexing lists the rows up to the one asked for."""
+
+    def __init__(self, record: "_core.LongRecord"):
+        self._record = record
+
+    def __len__(self) -> int:
+        return self._record.rows
+
+    def __iter__(self) -> Iterator[dict]:
+        return self._record.list_rows()
+
+    def __getitem__(self, index):
+        if isinstance(index, slice):
+            return list(itertools.islice(iter(self), *index.indices(len(self))))
+        if index < 0:
+            index += len(self)
+        if not 0 <= index < len(self):
+            raise IndexError("row index out of range")
+        return next(itertools.islice(iter(self), index, None))
+
+    def __eq__(self, other) -> bool:
+        if not isinstance(other, collections.abc.Sequence) or isinstance(other, (str, bytes)):
+            return NotImplemented
+        return len(self) == len(other) and all(a == b for a, b in zip(self, other))
+
+    def __repr__(self) -> str:
+        return f"<amort.Rows of {len(self)} rows>"
+
+
+def _parsed(record) -> dict:
+    if isinstance(record, str):
+        return json.loads(record)
+    parsed = json.loads(record.text)
+    parsed["rows"] = Rows(record)
+    return parsed
+
+
 def batch(lines: Iterable[Union[str, bytes]], jobs: Optional[int] = None, ids: bool = False,
           start: int = 1, figures: str = "shown") -> Iterator[dict]:
     """The records of amort-schedule --batch --format json for these lines, as parsed JSON, in
@@ -289,13 +331,14 @@ def batch(lines: Iterable[Union[str, bytes]], jobs: Optional[int] = None, ids: b
     read as the records are taken, so memory does not grow with the input. A file is best opened
     in binary ("rb"): its lines are then the program's, whatever bytes they hold. An exception of
     the lines, or an item that is not str or bytes, is raised after the records of the lines
-    before it.
+    before it. The rows of a loan of more than 20,000 payments come as Rows, which equal the
+    list but are listed again when read, so that memory stays small for any loan.
     """
     if figures not in _FIGURE_FORMS:
         raise ValueError(f"figures is one of {', '.join(_FIGURE_FORMS)}, not {figures!r}")
     run = _core.Batch(_jobs(jobs), False, ids, start, figures == "value")
-    for text in _driven(run, lines, run.feed_lines, run.take_texts, start):
-        yield json.loads(text)
+    for record in _driven(run, lines, run.feed_lines, run.take_texts, start):
+        yield _parsed(record)
 
 
 def _answer_texts(loan: tuple) -> tuple:
