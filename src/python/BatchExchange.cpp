@@ -116,6 +116,12 @@ std::size_t BatchExchange::read(std::span<char> room) {
     return count;
 }
 
+// The batch hands out what it has read when the caller has fed nothing more.
+bool BatchExchange::inputReady() const {
+    const std::lock_guard lock(mutex_);
+    return cancelled_ || inputEnded_ || inputRead_ < input_.size();
+}
+
 // A record may pass the bound on its own; the next one waits until the caller has taken some.
 void BatchExchange::waitForRoom(std::unique_lock<std::mutex>& lock) {
     batchWanted_.wait(lock, [&] { return cancelled_ || heldBytes() < bounds_.heldRecords; });

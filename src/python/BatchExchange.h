@@ -82,12 +82,14 @@ private:
     public:
         explicit FedSource(BatchExchange& exchange) : exchange_(exchange) {}
         std::size_t read(std::span<char> room) override { return exchange_.read(room); }
+        bool ready() override { return exchange_.inputReady(); }
 
     private:
         BatchExchange& exchange_;
     };
 
     std::size_t read(std::span<char> room);
+    bool inputReady() const;
     void waitForRoom(std::unique_lock<std::mutex>& lock);
     std::size_t heldBytes() const { return text_.size() + loanBytes_; }
 

@@ -269,3 +269,19 @@ def test_a_batch_of_long_loans_ends_at_ctrl_c(tmp_path):
         child.send_signal(signal.SIGINT)
         _, errors = child.communicate(timeout=60)
     assert child.returncode != 0 and b"KeyboardInterrupt" in errors
+
+
+def test_records_follow_a_slow_producer_before_its_input_ends():
+    produced = 0
+
+    def slow_lines():
+        nonlocal produced
+        for number in range(1, 21):
+            time.sleep(0.02)
+            produced = number
+            yield f"{1000 + number}\t.1\t1\t1\t1990"
+
+    produced_at_record = [produced for _ in amort.batch(slow_lines(), jobs=2)]
+    assert len(produced_at_record) == 20
+    # The first records come while the producer is still writing, not at the end of its input.
+    assert produced_at_record[0] < 20 and produced_at_record[9] < 20

@@ -15,6 +15,7 @@ import itertools
 import json
 import numbers
 import os
+import time
 from typing import Iterable, Iterator, NamedTuple, Optional, Union
 
 from . import _core, _frames
@@ -216,8 +217,10 @@ def _jobs(jobs: Optional[int]) -> int:
 
 
 # Items fed to the batch at a time: few enough that an endless input is read only a little ahead
-# of the records taken.
+# of the records taken. A slow producer's items are fed once this long has passed, so that its
+# records follow its lines.
 _ITEMS_PER_FEED = 128
+_FEED_WITHIN = 0.005  # seconds
 
 
 def _item_fault(item, number: int) -> Exception:
@@ -252,8 +255,11 @@ def _driven(run: "_core.Batch", items: Iterable, feed, take, start: int) -> Iter
             elif turn == "feed":
                 block = []
                 try:
+                    began = time.monotonic()
                     for item in itertools.islice(source, _ITEMS_PER_FEED):
                         block.append(item)
+                        if time.monotonic() - began > _FEED_WITHIN:
+                            break
                 except Exception as error:  # noqa: BLE001 - raised after the records before it
                     fault = error
                 taken = feed(block)
