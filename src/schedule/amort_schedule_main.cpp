@@ -1,11 +1,13 @@
 #include "numeric/Today.h"
 #include "schedule/ScheduleCli.h"
 #include "system/ByteStreams.h"
+#include "system/ProgramArguments.h"
 #include "system/Settings.h"
 #include "system/StopSignals.h"
 
 #include <exception>
 #include <iostream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,7 +16,8 @@
 // while another writes it loses and doubles records.
 int main(int argc, char** argv) {
     try {
-        const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+        const std::vector<std::string> given = amort::commandLineArguments(argc, argv);
+        const std::vector<std::string_view> arguments(given.begin(), given.end());
         amort::DescriptorSource input = amort::standardInput();
         amort::DescriptorSink output = amort::standardOutput();
         const amort::Settings settings = amort::settingsFromEnvironment();

@@ -1,9 +1,11 @@
 #pragma once
 
-#include <unistd.h>
 #include <utility>
 
 namespace amort {
+
+// close(2), or _close on Windows (system/posix/, system/windows/).
+void closeDescriptor(int descriptor);
 
 // An open file descriptor with one owner: closed when the owner goes, handed on by moving. The
 // printer ports, the terminal's wake-up pipe and amort-schedule's input and output hold theirs
@@ -33,7 +35,7 @@ public:
     // not looked at: by then every byte has been handed over by write, whose errors count.
     void reset(int descriptor = -1) {
         if (descriptor_ >= 0) {
-            ::close(descriptor_);
+            closeDescriptor(descriptor_);
         }
         descriptor_ = descriptor;
     }
