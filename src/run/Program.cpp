@@ -53,7 +53,11 @@ int runToItsEnd(Console& console, PrinterChannel& printer) {
 int runProgram(Terminal& terminal, PrinterPort* port, WaitInterruptions* interruptions) {
     Console console(terminal);
     PrinterChannel printer(port, interruptions);
-    return runToItsEnd(console, printer);
+    const int status = runToItsEnd(console, printer);
+    if (port != nullptr) {
+        port->endRun();
+    }
+    return status;
 }
 
 } // namespace amort

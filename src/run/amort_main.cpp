@@ -3,6 +3,7 @@
 #include "console/printers/PrinterChoice.h"
 #include "console/terminal/CursesTerminal.h"
 #include "run/Program.h"
+#include "system/ByteStreams.h"
 #include "system/Settings.h"
 
 #include <cstdio>
@@ -17,12 +18,14 @@ namespace {
 // Arguments the program does not take, or a terminal it cannot run in: it did not start.
 constexpr int usageStatus = 2;
 constexpr int noTerminalStatus = 2;
+// The help or the version could not be written (a full disk, /dev/full, an I/O error).
+constexpr int writeFailureStatus = 3;
 
 constexpr const char* usage =
-    "usage: amort\n"
+    "usage: amort [--help | --version]\n"
     "The program takes no arguments: it asks for the loan on the screen.\n"
     "AMORT_PRINTER chooses where printed schedules go: a file path, lp: or lp:QUEUE (the print\n"
-    "spooler), lp-raw:QUEUE, or none.\n";
+    "spooler), lp-raw:QUEUE, pdf:PATH or a path ending in .pdf, or none.\n";
 
 constexpr const char* help =
     "usage: amort [--help | --version]\n"
@@ -42,19 +45,46 @@ constexpr const char* help =
     "                         be read (by default not over SSH)\n"
     "\n"
     "Exit status: 0 after the orderly end (also after SIGTERM or SIGHUP), 1 after a fatal\n"
-    "error, 2 when it did not start (arguments, no usable terminal), 130 after *Break*\n"
-    "(Ctrl-C). See amort(1).\n";
+    "error, 2 when it did not start (arguments, no usable terminal), 3 when this help or the\n"
+    "version could not be written, 130 after *Break* (Ctrl-C). See amort(1).\n";
 
-// --help and --version answer on standard output without touching the terminal.
+bool isHelpOption(std::string_view argument) {
+    return argument == "--help" || argument == "-h";
+}
+
+bool isInformationOption(std::string_view argument) {
+    return isHelpOption(argument) || argument == "--version";
+}
+
+// --help and --version answer on standard output without touching the terminal; an answer that
+// cannot be written is said on standard error, as any write failure of amort-schedule's is.
 std::optional<int> answerInformationOption(std::string_view argument) {
-    if (argument == "--help" || argument == "-h") {
-        std::fputs(help, stdout);
-    } else if (argument == "--version") {
-        std::printf("amort %s\n%s\n", amort::programVersion, amort::programLicence);
-    } else {
+    if (!isInformationOption(argument)) {
         return std::nullopt;
     }
-    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
+    const std::string answer =
+        isHelpOption(argument)
+            ? help
+            : std::string("amort ") + amort::programVersion + "\n" + amort::programLicence + "\n";
+    try {
+        amort::standardOutput().write(answer);
+    } catch (const amort::OutputFailure& failure) {
+        std::fprintf(stderr, "amort: %s\n", failure.message.c_str());
+        return writeFailureStatus;
+    }
+    return 0;
+}
+
+// An argument as it can be shown on the user's terminal: its control codes as "?".
+std::string shownArgument(std::string_view argument) {
+    std::string shown(argument);
+    for (char& c : shown) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code < ' ' || code == 0x7f) {
+            c = '?';
+        }
+    }
+    return shown;
 }
 
 std::string countOfBytes(std::size_t count) {
@@ -101,7 +131,10 @@ int main(int argc, char** argv) {
         }
     }
     if (argc > 1) {
-        std::fputs(usage, stderr);
+        // The first argument that cannot be taken: after --help or --version, the one after it.
+        const int refused = argc > 2 && isInformationOption(argv[1]) ? 2 : 1;
+        std::fprintf(stderr, "amort: unexpected argument \"%s\"\n%s",
+                     shownArgument(argv[refused]).c_str(), usage);
         return usageStatus;
     }
     const amort::Settings settings = amort::settingsFromEnvironment();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace amort {
@@ -37,22 +38,37 @@ TEST(ProgramInformation, HelpGoesToStandardOutputWithoutTerminalCodes) {
     }
 }
 
+// The note names the argument refused (its control codes shown as "?") and every printer form.
 TEST(ProgramInformation, AmortRefusesEveryOtherArgumentWithItsUsageNote) {
-    const std::vector<std::vector<std::string>> refused = {
-        {"--versions"}, {"-v"}, {"--help", "--version"}, {"--version", "x"}, {"100000"}, {""}};
-    for (std::vector<std::string> arguments : refused) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        {{"--versions"}, "--versions"},
+        {{"-v"}, "-v"},
+        {{"--help", "--version"}, "--version"},
+        {{"--version", "x"}, "x"},
+        {{"100000"}, "100000"},
+        {{""}, ""},
+        {{"a\x1b[2Jb"}, "a?[2Jb"}};
+    for (auto [arguments, named] : refused) {
         arguments.insert(arguments.begin(), AMORT_PROGRAM_AMORT);
         const CommandResult run = runCommand(arguments);
         EXPECT_EQ(run.status, 2) << arguments[1];
         EXPECT_EQ(run.output, "") << arguments[1];
-        EXPECT_TRUE(run.errors.starts_with("usage: amort\n")) << run.errors;
+        EXPECT_TRUE(run.errors.starts_with("amort: unexpected argument \"" + named +
+                                           "\"\nusage: amort [--help | --version]\n"))
+            << run.errors;
+        EXPECT_NE(run.errors.find("pdf:PATH"), std::string::npos) << run.errors;
     }
 }
 
+// As amort-schedule's output: the reason on standard error, status 3.
 TEST(ProgramInformation, AmortReportsAnOutputThatCannotBeWritten) {
-    const CommandResult run =
-        runCommand({"sh", "-c", std::string(AMORT_PROGRAM_AMORT) + " --help > /dev/full"});
-    EXPECT_EQ(run.status, 1);
+    for (const char* option : {"--help", "--version"}) {
+        const CommandResult run = runCommand(
+            {"sh", "-c", std::string(AMORT_PROGRAM_AMORT) + " " + option + " > /dev/full"});
+        EXPECT_EQ(run.status, 3) << option;
+        EXPECT_EQ(run.errors, "amort: cannot write standard output: No space left on device\n")
+            << option;
+    }
 }
 
 } // namespace

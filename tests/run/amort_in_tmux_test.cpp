@@ -141,41 +141,51 @@ TEST_F(AmortInTmux, PrintingToAFileSendsTheBytesOfThePrinterFormat) {
     EXPECT_EQ(printed.substr(0, 6), "\x1bO\r\n\r\n");
 }
 
-// The PDF printer as a user meets it: an existing PDF of that name is kept, the run takes the next
-// free name, and a run killed (SIGKILL) after its first printed loan, in the entry of the second,
-// leaves that loan's complete PDF.
-TEST_F(AmortInTmux, APdfPrintoutKeepsAnExistingFileAndOutlivesAKill) {
+// The PDF printer as a user meets it: an existing PDF of that name is kept, and the run takes the
+// next free name. A run killed (SIGKILL) after its first printed loan leaves no document in part
+// under any name, only its temporary file, which the next run into the folder removes; that run,
+// ended by SIGTERM in the entry of its second loan, leaves its loan's complete PDF.
+TEST_F(AmortInTmux, APdfPrintoutKeepsAnExistingFileAndIsWholeOrNotThere) {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("amort-e2e-pdf-" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "loans.pdf") << "not ours";
-    {
+    const auto filesInFolder = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    for (const int signal : {SIGKILL, SIGTERM}) {
         TmuxSession session(amort_, {"AMORT_PRINTER=pdf:" + (folder / "loans.pdf").string()});
         ASSERT_TRUE(session.started());
         enterTheLoan(session, "Y");
         ASSERT_TRUE(session.waitFor(anotherLoanQuestion)) << session.pane();
         session.answer("Y");
-        ASSERT_TRUE(
-            waitUntil([&] { return session.pane().find(anotherLoanQuestion) == std::string::npos; },
-                      std::chrono::seconds(30), std::chrono::milliseconds(5)))
-            << session.pane();
         ASSERT_TRUE(session.waitFor("ENTER AMOUNT OF LOAN ->"));
         const pid_t program = session.programPid();
         ASSERT_GT(program, 0);
-        ASSERT_EQ(kill(program, SIGKILL), 0);
+        ASSERT_EQ(kill(program, signal), 0);
         ASSERT_TRUE(session.waitForExit().has_value()) << session.pane();
+        if (signal == SIGKILL) {
+            const std::vector<std::string> left = filesInFolder();
+            ASSERT_EQ(left.size(), 2U);
+            EXPECT_TRUE(left[0].starts_with(".loans.pdf.") && left[0].ends_with(".tmp")) << left[0];
+        } else {
+            EXPECT_EQ(session.errors(),
+                      "amort: printed to " + (folder / "loans-2.pdf").string() + "\n");
+        }
     }
     std::ifstream kept(folder / "loans.pdf");
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), "not ours");
     const CommandResult info = runCommand({"pdfinfo", (folder / "loans-2.pdf").string()});
     EXPECT_EQ(info.status, 0) << info.errors;
     EXPECT_NE(info.output.find("Pages:           7\n"), std::string::npos) << info.output;
-    std::size_t files = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) {
-        ++files;
-    }
-    EXPECT_EQ(files, 2U) << "no temporary file left";
+    EXPECT_EQ(filesInFolder(), (std::vector<std::string>{"loans-2.pdf", "loans.pdf"}))
+        << "the killed run's temporary file is left";
     std::filesystem::remove_all(folder);
 }
 

@@ -542,7 +542,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A printed listing that goes on for ever (1,398,102 years at .00001: the balance never falls)
 // to a printer that keeps up, ended from outside while it prints: between two lines, with the
 // lines so far in the printout, the stderr line saying it was cut, the terminal as it was.
-enum class FastPrinter { nullDevice, file };
+enum class FastPrinter { nullDevice, file, pdf };
 
 struct ListingEndCase {
     const char* name;
@@ -567,8 +567,17 @@ protected:
     EndlessPrintedListing(const EndlessPrintedListing&) = delete;
     EndlessPrintedListing& operator=(const EndlessPrintedListing&) = delete;
 
+    // Where the printout goes, as the line after the run names it.
     std::string target(FastPrinter printer) const {
-        return printer == FastPrinter::nullDevice ? "/dev/null" : (folder_ / "out.txt").string();
+        switch (printer) {
+        case FastPrinter::nullDevice:
+            return "/dev/null";
+        case FastPrinter::file:
+            return (folder_ / "out.txt").string();
+        case FastPrinter::pdf:
+            return (folder_ / "out.pdf").string();
+        }
+        return {};
     }
 
     fs::path folder_;
@@ -577,7 +586,9 @@ protected:
 TEST_P(EndlessPrintedListing, EndsBetweenTwoLinesAndSaysThePrintoutWasCut) {
     const ListingEndCase& listingCase = GetParam();
     const std::string printer = target(listingCase.printer);
-    const TmuxSession session(amort(), {"AMORT_PRINTER=" + printer, "AMORT_CAPS_LOCK=on"});
+    const std::string setting =
+        listingCase.printer == FastPrinter::pdf ? "pdf:" + printer : printer;
+    const TmuxSession session(amort(), {"AMORT_PRINTER=" + setting, "AMORT_CAPS_LOCK=on"});
     ASSERT_TRUE(session.started());
     enterAPrintedLoan(session, "1398102", ".00001");
     std::this_thread::sleep_for(milliseconds(500));
@@ -608,6 +619,10 @@ TEST_P(EndlessPrintedListing, EndsBetweenTwoLinesAndSaysThePrintoutWasCut) {
                   std::string::npos)
             << session.errors();
     }
+    if (listingCase.printer == FastPrinter::pdf) {
+        const CommandResult info = runCommand({"pdfinfo", printer});
+        EXPECT_EQ(info.status, 0) << info.errors;
+    }
     expectTerminalGivenBack(session);
 }
 
@@ -619,7 +634,10 @@ INSTANTIATE_TEST_SUITE_P(
         ListingEndCase{"CtrlCToNull", FastPrinter::nullDevice, {.key = "C-c"}, 130, "*Break*"},
         ListingEndCase{"SigtermToFile", FastPrinter::file, {.signal = SIGTERM}, 0, ""},
         ListingEndCase{"SighupToFile", FastPrinter::file, {.signal = SIGHUP}, 0, ""},
-        ListingEndCase{"CtrlCToFile", FastPrinter::file, {.key = "C-c"}, 130, "*Break*"}),
+        ListingEndCase{"CtrlCToFile", FastPrinter::file, {.key = "C-c"}, 130, "*Break*"},
+        ListingEndCase{"SigtermToPdf", FastPrinter::pdf, {.signal = SIGTERM}, 0, ""},
+        ListingEndCase{"SighupToPdf", FastPrinter::pdf, {.signal = SIGHUP}, 0, ""},
+        ListingEndCase{"CtrlCToPdf", FastPrinter::pdf, {.key = "C-c"}, 130, "*Break*"}),
     test::NamedBy<&ListingEndCase::name>{});
 
 // Ctrl-Z needs a shell with job control (a shell without it leaves the program in an orphaned

@@ -163,8 +163,29 @@ INSTANTIATE_TEST_SUITE_P(, BatchInputs,
                                     std::to_string(caseInfo.param.threads);
                          });
 
+// The program where nobody can run it: the build tree may be out of that user's reach (a clone in
+// a private home folder, mode 700), so a test that runs the program as nobody runs a copy of it
+// in a folder of its own that anyone may enter.
+class ProgramForNobody {
+public:
+    ProgramForNobody() : path_(folder_.path() + "/amort-schedule") {
+        namespace fs = std::filesystem;
+        constexpr fs::perms anyoneRuns = fs::perms::owner_all | fs::perms::group_read |
+                                         fs::perms::group_exec | fs::perms::others_read |
+                                         fs::perms::others_exec;
+        fs::permissions(folder_.path(), anyoneRuns);
+        fs::copy_file(program, path_);
+        fs::permissions(path_, anyoneRuns);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    TemporaryFolder folder_;
+    std::string path_;
+};
+
 // In the child, before the program starts: root is neither limited in processes nor refused a
-// file, so a test that needs either runs the program as nobody.
+// file, so a test that needs either runs the program (a ProgramForNobody) as nobody.
 void leaveRoot() {
     constexpr uid_t nobody = 65534;
     if (::geteuid() == 0 && ::setuid(nobody) != 0) {
@@ -174,7 +195,8 @@ void leaveRoot() {
 
 // A process limit lets the program start no thread of its own: the calling thread does it all.
 TEST_F(BatchBinary, ThreadsThatCannotStartLeaveTheWorkToTheOthers) {
-    const ProgramRun run = runProgram({program, "--format", "json", "-j", "8", "--batch", "-"},
+    const ProgramForNobody copy;
+    const ProgramRun run = runProgram({copy.path(), "--format", "json", "-j", "8", "--batch", "-"},
                                       inputFromPipe(sharedLoans), {}, false, [] {
                                           leaveRoot();
                                           const rlimit none{0, 0};
@@ -269,7 +291,8 @@ TEST(BatchUnreadable, FileIsTheReasonAndStatusTwo) {
     const std::string loans = folder.file("locked.tsv", "1000\t.12\t1\t1\t1986\n");
     std::filesystem::permissions(loans, std::filesystem::perms::none);
     // Root reads a file of mode 000: the program runs as nobody then.
-    const ProgramRun run = runProgram({program, "--batch", loans}, {}, {}, false, leaveRoot);
+    const ProgramForNobody copy;
+    const ProgramRun run = runProgram({copy.path(), "--batch", loans}, {}, {}, false, leaveRoot);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.errors, "amort-schedule: cannot read \"" + loans + "\": Permission denied\n");
 }

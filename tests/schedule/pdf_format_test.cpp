@@ -257,7 +257,10 @@ private:
     std::size_t sentInSecondJob_ = 0;
 };
 
-TEST(PdfPrinterKilled, AfterTheFirstOfTwoLoansLeavesTheFirstLoansPdf) {
+// The document is given its name only once whole, when the run ends: a run killed in its second
+// loan leaves nothing under the name, and its temporary file holds what was drawn until the next
+// run into the folder removes it.
+TEST(PdfPrinterKilled, InTheSecondOfTwoLoansLeavesNoDocumentInPart) {
     if (runCommand({"pdfinfo", "-v"}).status != 0) {
         GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
     }
@@ -282,10 +285,15 @@ TEST(PdfPrinterKilled, AfterTheFirstOfTwoLoansLeavesTheFirstLoansPdf) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-    EXPECT_EQ(pagesOf(pdf), 1) << "the first loan's one sheet";
-    const std::string text = runCommand({"pdftotext", "-layout", pdf, "-"}).output;
-    EXPECT_NE(text.find("88.85"), std::string::npos) << text;
-    EXPECT_EQ(text.find("877.57"), std::string::npos) << "nothing of the second loan";
+    EXPECT_FALSE(fs::exists(pdf));
+    const std::string temporary = ".run.pdf." + std::to_string(child) + ".0.tmp";
+    EXPECT_TRUE(fs::exists(folder / temporary));
+
+    PdfPrinterPort next(pdf, a4Paper);
+    ASSERT_EQ(next.send('x'), PortStatus::taken);
+    EXPECT_FALSE(fs::exists(folder / temporary)) << "the killed run's file is left";
+    next.endRun();
+    EXPECT_EQ(pagesOf(pdf), 1);
 }
 
 } // namespace

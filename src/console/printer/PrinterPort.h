@@ -61,6 +61,9 @@ public:
     // it, so that no part of it is printed after the user was told the run ended; a file keeps
     // what it took. Either way the printout counts as cut (cutPrintout).
     virtual void abandonJob() {}
+    // The run is over, its report made: a port that keeps its printout to the end (the PDF
+    // printer) writes it out now, before the line after the run tells where it went.
+    virtual void endRun() {}
 
     // For the user, once the run is over. After a fault: the port and the system's reason
     // ("/x/y: Permission denied"), empty when there is nothing to add to the report.

@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <iterator>
 #include <poll.h>
@@ -227,6 +228,27 @@ std::optional<int> ChildProcess::waitForExit(std::chrono::milliseconds limit,
         }
         waitForDevice(-1, 0, std::min(deadline, Clock::now() + pause), interruptions);
         pause = std::min(pause * 2, longestExitPoll);
+    }
+}
+
+bool isInstalled(const std::string& program) {
+    if (program.find('/') != std::string::npos) {
+        return ::access(program.c_str(), X_OK) == 0;
+    }
+    const char* path = std::getenv("PATH");
+    std::string_view folders = path == nullptr ? "/usr/bin:/bin" : path;
+    while (true) {
+        const std::size_t colon = folders.find(':');
+        const std::string_view folder = folders.substr(0, colon);
+        const std::string candidate =
+            (folder.empty() ? std::string(".") : std::string(folder)) + "/" + program;
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            return true;
+        }
+        if (colon == std::string_view::npos) {
+            return false;
+        }
+        folders.remove_prefix(colon + 1);
     }
 }
 

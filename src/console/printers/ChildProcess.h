@@ -74,6 +74,9 @@ private:
     bool ownProcessGroup_ = false;
 };
 
+// Whether `program` would be found to start: a path that can be run, or a name that is on PATH.
+bool isInstalled(const std::string& program);
+
 // Runs a query to its end within `limit`: its standard output when it exits with status 0.
 // It runs in the C locale, since its answer is read by the program. A query that overruns, or
 // whose wait `interruptions` end, is killed.

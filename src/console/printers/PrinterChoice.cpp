@@ -21,7 +21,6 @@ constexpr std::string_view spoolerPrefix = "lp:";
 constexpr std::string_view rawSpoolerPrefix = "lp-raw:";
 constexpr const char* defaultPrintoutFile = "./amort-printout.txt";
 constexpr std::string_view pdfPrefix = "pdf:";
-constexpr std::string_view pdfEnding = ".pdf";
 constexpr const char* defaultPdfFile = "amort-printout.pdf";
 constexpr double millisecondsPerSecond = 1000.0;
 // Below a tenth of a second a printer cannot be expected to answer (and the value would round to
@@ -93,6 +92,10 @@ std::unique_ptr<PrinterPort> openSpooler(SpoolerSettings settings) {
     if (!settings.queue.empty() && !isPlausibleQueueName(settings.queue)) {
         return std::make_unique<AbsentPrinterPort>(name + ": not a queue name");
     }
+    if (!isInstalled(settings.program) || !isInstalled(spoolerQueryProgram)) {
+        return std::make_unique<AbsentPrinterPort>(
+            settings.program + ": the print spooler is not installed (no lp or lpstat on PATH)");
+    }
     if (!spoolerDestinationExists(settings.queue, settings.interruptions)) {
         return std::make_unique<AbsentPrinterPort>(name +
                                                    ": the print spooler has no such destination");
@@ -106,7 +109,7 @@ std::optional<std::string> pdfPathFrom(std::string_view setting) {
         const std::string_view path = setting.substr(pdfPrefix.size());
         return std::string(path.empty() ? defaultPdfFile : path);
     }
-    if (setting.size() > pdfEnding.size() && setting.ends_with(pdfEnding)) {
+    if (hasPdfEnding(setting)) {
         return std::string(setting);
     }
     return std::nullopt;
@@ -170,6 +173,11 @@ public:
     void abandonJob() override {
         if (port_ != nullptr) {
             port_->abandonJob();
+        }
+    }
+    void endRun() override {
+        if (port_ != nullptr) {
+            port_->endRun();
         }
     }
     std::optional<CutPrintout> cutPrintout() const override {

@@ -19,7 +19,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* queryProgram = "lpstat";
+constexpr const char* queryProgram = spoolerQueryProgram;
 constexpr std::string_view defaultDestinationAnswer = "system default destination: ";
 constexpr std::chrono::seconds queryLimit{5};
 constexpr std::string_view plainTextOption = "document-format=text/plain";

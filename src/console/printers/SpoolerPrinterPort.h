@@ -13,6 +13,9 @@
 
 namespace amort {
 
+// The spooler's query program, which tells its destinations.
+inline constexpr const char* spoolerQueryProgram = "lpstat";
+
 struct SpoolerSettings {
     static constexpr std::chrono::seconds defaultTimeout{30};
     static constexpr std::chrono::seconds defaultExitWait{30};

@@ -1,17 +1,24 @@
 #include "console/terminal/CapsLock.h"
 
+#include "system/FileDescriptor.h"
+
+#include <array>
+#include <charconv>
 #include <cstdlib>
-#include <fstream>
+#include <fcntl.h>
 #include <linux/kd.h>
 #include <string_view>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace amort {
 
 namespace {
 
 constexpr std::string_view ledSuffix = "::capslock";
+constexpr std::size_t brightnessDigits = 16; // "0\n" to "255\n", and room to spare
 
 constexpr std::string_view alwaysOnSetting = "on";
 constexpr std::string_view detectSetting = "detect";
@@ -26,10 +33,21 @@ bool readConsoleFlags(int fd, char& flags) {
     return ioctl(fd, KDGKBLED, &flags) == 0;
 }
 
+// An LED's brightness is a short regular file of sysfs. Opened without blocking and read only
+// when it is a regular file: a FIFO or a device put in its place (AMORT_KEYBOARD_LEDS names any
+// folder) must not hold the program before it has drawn anything.
 bool ledLit(const std::filesystem::path& brightness) {
-    std::ifstream file(brightness);
+    const FileDescriptor file(
+        ::open(brightness.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat status {};
+    if (!file || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return false;
+    }
+    std::array<char, brightnessDigits> text{};
+    const ssize_t got = ::read(file.get(), text.data(), text.size());
     int level = 0;
-    return file >> level && level > 0;
+    return got > 0 && std::from_chars(text.data(), text.data() + got, level).ec == std::errc() &&
+           level > 0;
 }
 
 std::vector<std::filesystem::path> findCapsLockLeds(const std::filesystem::path& leds) {
@@ -37,8 +55,11 @@ std::vector<std::filesystem::path> findCapsLockLeds(const std::filesystem::path&
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(leds, error)) {
         const std::string name = entry.path().filename().string();
-        if (name.size() > ledSuffix.size() && name.ends_with(ledSuffix)) {
-            found.push_back(entry.path() / "brightness");
+        const std::filesystem::path brightness = entry.path() / "brightness";
+        // Only an LED whose brightness is a regular file is one (looked at without opening it).
+        if (name.size() > ledSuffix.size() && name.ends_with(ledSuffix) &&
+            std::filesystem::is_regular_file(brightness, error)) {
+            found.push_back(brightness);
         }
     }
     return found;

@@ -38,6 +38,8 @@ public:
     // rows down to the cursor are written to the terminal's normal screen, where they stay
     // readable once the program has ended.
     void close(const TextScreen& screen, RunEnding ending);
+    // Whether the terminal is too small and shows the request to enlarge it instead of the screen.
+    bool asksToBeEnlarged() const { return !closed_ && !layout_.fits; }
 
 private:
     struct Curses;

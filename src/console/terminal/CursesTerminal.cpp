@@ -80,6 +80,9 @@ std::optional<Key> CursesTerminal::nextKey(Micros timeout) {
     const Micros deadline = now() + std::max(timeout, Micros::zero());
     while (true) {
         handleSignals();
+        // Keys typed while the screen cannot be seen would answer questions unseen: dropped.
+        while (display_.asksToBeEnlarged() && decoder_.take()) {
+        }
         if (auto key = decoder_.take()) {
             return key;
         }

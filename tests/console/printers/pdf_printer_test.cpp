@@ -1,4 +1,5 @@
 #include "console/printer/PrinterChannel.h"
+#include "console/printers/ChildProcess.h"
 #include "console/printers/PdfPrinterPort.h"
 #include "console/printers/PrinterChoice.h"
 #include "console/screen/Cp437.h"
@@ -7,10 +8,14 @@
 #include "support/tmux_session.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 namespace amort {
@@ -98,12 +103,13 @@ protected:
     ScratchFolder folder_;
 };
 
-TEST_F(PdfPrinterPortTest, OneDocumentPerRunRewrittenAfterEveryJob) {
+TEST_F(PdfPrinterPortTest, OneDocumentPerRunWrittenWholeWhenTheRunEnds) {
     const fs::path pdf = folder_ / "loans.pdf";
     const auto port = openPrinterPort(printingTo("pdf:" + pdf.string()));
     EXPECT_EQ(printJob(*port, {"FIRST LOAN", "\f", "ITS SECOND PAGE"}), std::nullopt);
-    EXPECT_EQ(pagesOf(pdf), 2);
     EXPECT_EQ(printJob(*port, {"SECOND LOAN"}), std::nullopt);
+    EXPECT_FALSE(fs::exists(pdf)) << "no document in part under its name";
+    port->endRun();
     EXPECT_EQ(pagesOf(pdf), 3) << "the second job starts a sheet of its own";
     EXPECT_EQ(filesInFolder(), std::vector<std::string>{"loans.pdf"}) << "no temporary file left";
     const std::string text = runCommand({"pdftotext", "-layout", pdf, "-"}).output;
@@ -118,6 +124,7 @@ TEST_F(PdfPrinterPortTest, AnExistingFileIsNeverOverwritten) {
     const auto port = openPrinterPort(printingTo((folder_ / "report.pdf").string()));
     EXPECT_EQ(printJob(*port, {"A LOAN"}), std::nullopt);
     EXPECT_EQ(printJob(*port, {"ANOTHER LOAN"}), std::nullopt);
+    port->endRun();
     EXPECT_EQ(fileContents(folder_ / "report.pdf"), "mine");
     EXPECT_EQ(fileContents(folder_ / "report-2.pdf"), "mine too");
     EXPECT_EQ(pagesOf(folder_ / "report-3.pdf"), 2) << "both loans in the run's own file";
@@ -134,6 +141,7 @@ TEST_F(PdfPrinterPortTest, ThePaperSettingIsReadAtStartLikeThePrinterSetting) {
     ASSERT_EQ(setenv("AMORT_PAPER", "a4", 1), 0);
     ASSERT_EQ(setenv("AMORT_PRINTER", "none", 1), 0);
     EXPECT_EQ(printJob(*port, {"A LOAN"}), std::nullopt);
+    port->endRun();
     unsetenv("AMORT_PAPER");
     unsetenv("AMORT_PRINTER");
     const std::string info = runCommand({"pdfinfo", pdf}).output;
@@ -144,6 +152,84 @@ TEST_F(PdfPrinterPortTest, AlternativeNamesKeepTheEnding) {
     EXPECT_EQ(alternativePdfName("dir/loan.pdf", 2), "dir/loan-2.pdf");
     EXPECT_EQ(alternativePdfName("loan", 3), "loan-3");
     EXPECT_EQ(alternativePdfName(".pdf", 2), ".pdf-2");
+    EXPECT_EQ(alternativePdfName("LOAN.PDF", 2), "LOAN-2.PDF");
+}
+
+TEST(PdfSetting, TheEndingIsMatchedInAnyCase) {
+    for (const char* setting : {"x.pdf", "x.PDF", "x.Pdf"}) {
+        EXPECT_TRUE(hasPdfEnding(setting)) << setting;
+    }
+    for (const char* setting : {".pdf", "x.pdfx", "xpdf", "x.txt"}) {
+        EXPECT_FALSE(hasPdfEnding(setting)) << setting;
+    }
+    const auto port = openPrinterPort(printingTo("dir/x.PDF"));
+    EXPECT_NE(dynamic_cast<PdfPrinterPort*>(port.get()), nullptr);
+}
+
+// What is not a regular file is no PDF: the first byte is refused with the reason, and nothing
+// is made beside it.
+TEST_F(PdfPrinterPortTest, ADeviceAFolderOrAFifoIsDeviceFault) {
+    const fs::path fifo = folder_ / "fifo.pdf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(folder_ / "folder.pdf");
+    const std::pair<std::string, std::string> cases[] = {
+        {"/dev/full", "/dev/full: is not a regular file"},
+        {(folder_ / "folder.pdf").string(), (folder_ / "folder.pdf").string() + ": is a folder"},
+        {fifo.string(), fifo.string() + ": is not a regular file"},
+    };
+    for (const auto& [path, reason] : cases) {
+        SCOPED_TRACE(path);
+        const auto port = openPrinterPort(printingTo("pdf:" + path));
+        EXPECT_EQ(printJob(*port, {"A LOAN"}), FaultKind::deviceFault);
+        port->endRun();
+        EXPECT_EQ(port->faultReason(), reason);
+        EXPECT_EQ(port->printoutFile(), "");
+    }
+    EXPECT_FALSE(fs::exists("/dev/full-2"));
+    EXPECT_EQ(filesInFolder(), (std::vector<std::string>{"fifo.pdf", "folder.pdf"}));
+}
+
+// A loan that fails after its set-up (two empty lines) leaves no empty page: here, no PDF.
+TEST_F(PdfPrinterPortTest, AJobWithNothingPrintedOnItsSheetDrawsNoPage) {
+    const fs::path pdf = folder_ / "failed.pdf";
+    PdfPrinterPort port(pdf, a4Paper);
+    {
+        PrinterChannel printer(&port);
+        printer.writeText(Text("\x1bO"));
+        printer.endLine();
+        printer.endLine();
+        printer.abandonJob();
+    }
+    port.endRun();
+    EXPECT_TRUE(filesInFolder().empty());
+    EXPECT_EQ(port.printoutFile(), "");
+}
+
+// A run that was killed leaves its temporary file; the next run into the folder removes it, and
+// only it: another name's, or a live run's, stays.
+TEST_F(PdfPrinterPortTest, TheTemporaryFileOfAKilledRunGoesWithTheNextRun) {
+    // A run that has ended: a child of ours, reaped.
+    ChildProcess ended = ChildProcess::start({.arguments = {"true"}});
+    const std::string endedRun = std::to_string(ended.pid());
+    ASSERT_TRUE(ended.waitForExit(std::chrono::seconds(10)).has_value());
+    const std::vector<std::string> stale = {".loans.pdf." + endedRun + ".0.tmp",
+                                            ".loans.pdf." + endedRun + ".3.tmp"};
+    const std::vector<std::string> kept = {".other.pdf." + endedRun + ".0.tmp",
+                                           ".loans.pdf." + std::to_string(::getppid()) + ".0.tmp",
+                                           ".loans.pdf.x.0.tmp"};
+    for (const std::string& name : stale) {
+        std::ofstream(folder_ / name) << "%PDF-1.5 cut";
+    }
+    for (const std::string& name : kept) {
+        std::ofstream(folder_ / name) << "not ours to remove";
+    }
+    const auto port = openPrinterPort(printingTo("pdf:" + (folder_ / "loans.pdf").string()));
+    EXPECT_EQ(printJob(*port, {"A LOAN"}), std::nullopt);
+    port->endRun();
+    std::vector<std::string> expected = kept;
+    expected.emplace_back("loans.pdf");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(filesInFolder(), expected);
 }
 
 TEST_F(PdfPrinterPortTest, NothingPrintedLeavesNoFile) {
@@ -161,6 +247,24 @@ TEST_F(PdfPrinterPortTest, AJobCutShortIsWrittenWhenThePortGoes) {
         }
     }
     EXPECT_EQ(pagesOf(pdf), 1);
+}
+
+// Each sheet is drawn once, as it is finished: a long loan first makes the later ones no
+// dearer, and no sheet is kept once drawn (the sheets of a 2,000-year loan pass through).
+TEST_F(PdfPrinterPortTest, SheetsAreDrawnAsTheyAreFinishedAndNotKept) {
+    const fs::path pdf = folder_ / "long.pdf";
+    PdfPrinterPort port(pdf, a4Paper);
+    std::vector<Text> longLoan;
+    for (int sheet = 0; sheet < 400; ++sheet) {
+        if (sheet > 0) {
+            longLoan.emplace_back("\f");
+        }
+        longLoan.emplace_back("SHEET " + std::to_string(sheet + 1));
+    }
+    EXPECT_EQ(printJob(port, longLoan), std::nullopt);
+    EXPECT_EQ(printJob(port, {"A SHORT LOAN"}), std::nullopt);
+    port.endRun();
+    EXPECT_EQ(pagesOf(pdf), 401);
 }
 
 TEST_F(PdfPrinterPortTest, AFileThatCannotBeWrittenIsDeviceFault) {

@@ -121,6 +121,26 @@ TEST_F(SpoolerPortTest, AJobLeftOpenIsSubmittedWhenThePortGoesAway) {
     EXPECT_EQ(job(0), "unfinished");
 }
 
+// What lp says is kept: its request id for each job it took, and its last words when it fails,
+// their control codes made blanks.
+TEST_F(SpoolerPortTest, LpsRequestIdIsAReceiptAndItsLastWordsTheReasonOfItsFault) {
+    installSpooler("echo 'request id is Office-7 (1 file(s))'");
+    SpoolerPrinterPort taken(settings_);
+    PrinterChannel(&taken).writeText("a job");
+    EXPECT_EQ(taken.finishJob(), PortStatus::taken);
+    EXPECT_EQ(taken.receipts(), std::vector<std::string>{"request id is Office-7 (1 file(s))"});
+
+    installSpooler("cat > /dev/null; printf 'lp: busy\\nlp: scheduler\\033[31m not responding\\n' "
+                   ">&2; exit 1");
+    SpoolerPrinterPort refused(settings_);
+    PrinterChannel printer(&refused);
+    printer.writeText("a job");
+    EXPECT_EQ(test::faultOf([&] { printer.finishJob(); }), FaultKind::deviceFault);
+    EXPECT_EQ(refused.faultReason(),
+              settings_.program + ": exited with status 1: lp: scheduler [31m not responding");
+    EXPECT_TRUE(refused.receipts().empty());
+}
+
 TEST_F(SpoolerPortTest, TheBreakKeyAtTheTerminalDoesNotReachTheSpooler) {
     installSpooler();
     SpoolerPrinterPort port(settings_);
@@ -279,6 +299,18 @@ TEST(SpoolerSetting, RefusedOrUnknownQueueIsUnavailable) {
         ASSERT_NE(port, nullptr) << setting;
         EXPECT_EQ(port->send('A'), PortStatus::unavailable) << setting;
     }
+}
+
+// No lp or lpstat to be found is said as such, not as a destination the spooler lacks.
+TEST(SpoolerSetting, NoSpoolerInstalledIsUnavailableWithThatReason) {
+    ScratchFolder empty;
+    const std::string path = std::getenv("PATH") == nullptr ? "" : std::getenv("PATH");
+    ASSERT_EQ(setenv("PATH", empty.path().c_str(), 1), 0);
+    const auto port = openPrinterPort(printingTo("lp:"));
+    EXPECT_EQ(port->send('A'), PortStatus::unavailable);
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(port->faultReason(),
+              "lp: the print spooler is not installed (no lp or lpstat on PATH)");
 }
 
 TEST(SpoolerSetting, UnsetIsTheSpoolerWithADefaultDestinationElseTheFileHere) {

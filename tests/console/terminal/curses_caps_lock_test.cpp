@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -58,6 +59,19 @@ TEST_F(CapsLockLeds, AnyKeyboardWithItsLedLitCounts) {
     addLed("input3::capslock", 0);
     addLed("input7::capslock", 1);
     EXPECT_TRUE(capsLock().on());
+}
+
+// What is not a regular file is no LED and is never opened to wait on: a FIFO nobody writes
+// (AMORT_KEYBOARD_LEDS can name any folder) would hold the program before anything is drawn.
+TEST_F(CapsLockLeds, ABrightnessThatIsNoRegularFileIsNoLed) {
+    std::filesystem::create_directories(root_ / "input3::capslock");
+    ASSERT_EQ(::mkfifo((root_ / "input3::capslock" / "brightness").c_str(), 0600), 0);
+    const CapsLock toggle = capsLock();
+    EXPECT_EQ(toggle.source(), "none");
+    EXPECT_TRUE(toggle.on());
+    addLed("input5::capslock", 0);
+    EXPECT_EQ(capsLock().source(), "leds");
+    EXPECT_FALSE(capsLock().on());
 }
 
 TEST_F(CapsLockLeds, MissingDirectoryCountsAsOn) {

@@ -355,11 +355,15 @@ TEST_F(RealTerminal, TooSmallATerminalAsksToBeEnlargedUntilResized) {
     // Broken between words, not inside one.
     EXPECT_EQ(paneRow(0), "Please enlarge this terminal to at least 80 columns and 24");
     EXPECT_EQ(paneRow(1), "rows.");
-    // What changes meanwhile is shown once the screen is back.
+    // A key typed while the screen cannot be seen is dropped, not acted on unseen; once the
+    // screen is back, keys count again.
     sendKeys({"a"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     onPane("resize-window", {"-x", "80", "-y", "24"});
-    ASSERT_TRUE(waitFor([&] { return paneRow(7) == "KEYS: 97"; })) << plainPane();
-    EXPECT_EQ(plainPane().find("Please enlarge"), std::string::npos);
+    ASSERT_TRUE(waitFor([&] { return plainPane().find("Please enlarge") == std::string::npos; }))
+        << plainPane();
+    sendKeys({"b"});
+    ASSERT_TRUE(waitFor([&] { return paneRow(7) == "KEYS: 98"; })) << plainPane();
     expectKnownScreen(colouredPane(), 0, 0);
 }
 
