@@ -1,9 +1,9 @@
 #pragma once
 
 #include "console/Terminal.h"
+#include "console/screen/ScreenLayout.h"
 #include "console/screen/TextScreen.h"
 #include "console/terminal/TerminalColours.h"
-#include "console/terminal/TerminalLayout.h"
 
 #include <memory>
 #include <optional>

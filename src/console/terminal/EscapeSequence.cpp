@@ -9,35 +9,7 @@ namespace amort {
 
 namespace {
 
-// The scan codes of one key in its plain, Shift, Ctrl and Alt forms (Shift changes nothing for
-// the cursor keys on the PC).
-struct ScanCodes {
-    std::uint8_t plain, shift, ctrl, alt;
-};
-
-enum class PcKey { up, down, right, left, home, end, pageUp, pageDown, insert, del, f1 };
-
 namespace scan = scanCodes;
-
-// In the order of PcKey.
-constexpr std::array<ScanCodes, 10> cursorKeys = {{
-    {scan::up, scan::up, scan::ctrlUp, scan::altUp},
-    {scan::down, scan::down, scan::ctrlDown, scan::altDown},
-    {scan::right, scan::right, scan::ctrlRight, scan::altRight},
-    {scan::left, scan::left, scan::ctrlLeft, scan::altLeft},
-    {scan::home, scan::home, scan::ctrlHome, scan::altHome},
-    {scan::end, scan::end, scan::ctrlEnd, scan::altEnd},
-    {scan::pageUp, scan::pageUp, scan::ctrlPageUp, scan::altPageUp},
-    {scan::pageDown, scan::pageDown, scan::ctrlPageDown, scan::altPageDown},
-    {scan::insert, scan::insert, scan::ctrlInsert, scan::altInsert},
-    {scan::del, scan::del, scan::ctrlDel, scan::altDel},
-}};
-
-constexpr int functionKeyCount = 12;
-constexpr std::array<ScanCodes, 2> f11AndF12 = {{
-    {scan::f11, scan::shiftF11, scan::ctrlF11, scan::altF11},
-    {scan::f12, scan::shiftF12, scan::ctrlF12, scan::altF12},
-}};
 
 // Modifier bits of the xterm parameter (the parameter is 1 + these).
 constexpr int shiftBit = 1;
@@ -45,28 +17,9 @@ constexpr int altBit = 2;
 constexpr int ctrlBit = 4;
 constexpr int metaBit = 8;
 
-ScanCodes functionKeyCodes(int number) { // number 1..12
-    if (number > 10) {
-        return f11AndF12[number - 11];
-    }
-    const auto offset = static_cast<std::uint8_t>(number - 1);
-    return {static_cast<std::uint8_t>(scan::f1 + offset),
-            static_cast<std::uint8_t>(scan::shiftF1 + offset),
-            static_cast<std::uint8_t>(scan::ctrlF1 + offset),
-            static_cast<std::uint8_t>(scan::altF1 + offset)};
-}
-
-Key withModifiers(const ScanCodes& codes, int modifiers) {
-    if ((modifiers & ctrlBit) != 0) {
-        return extendedKey(codes.ctrl);
-    }
-    if ((modifiers & (altBit | metaBit)) != 0) {
-        return extendedKey(codes.alt);
-    }
-    if ((modifiers & shiftBit) != 0) {
-        return extendedKey(codes.shift);
-    }
-    return extendedKey(codes.plain);
+// The xterm parameter's bits as the PC's modifiers (Meta counts as Alt).
+KeyModifiers modifiersOf(int bits) {
+    return {(bits & shiftBit) != 0, (bits & ctrlBit) != 0, (bits & (altBit | metaBit)) != 0};
 }
 
 EscapeResult found(Key key) {
@@ -76,11 +29,11 @@ constexpr EscapeResult refused{EscapeStatus::refused, {}};
 constexpr EscapeResult incomplete{EscapeStatus::incomplete, {}};
 
 EscapeResult cursorKey(PcKey key, int modifiers) {
-    return found(withModifiers(cursorKeys[static_cast<int>(key)], modifiers));
+    return found(withModifiers(cursorKeyCodes(key), modifiersOf(modifiers)));
 }
 
 EscapeResult functionKey(int number, int modifiers) {
-    return found(withModifiers(functionKeyCodes(number), modifiers));
+    return found(withModifiers(functionKeyCodes(number), modifiersOf(modifiers)));
 }
 
 // The keys named by a final letter (CSI or SS3): arrows, Home, End, F1..F4, Shift-Tab; rxvt's
@@ -240,37 +193,6 @@ EscapeResult linuxFunctionKey(std::string_view body) {
 }
 
 } // namespace
-
-std::optional<Key> altKey(char character) {
-    if (character >= 'a' && character <= 'z') {
-        return extendedKey(scan::altLetters[character - 'a']);
-    }
-    if (character >= 'A' && character <= 'Z') {
-        return extendedKey(scan::altLetters[character - 'A']);
-    }
-    if (character >= '1' && character <= '9') {
-        return extendedKey(static_cast<std::uint8_t>(scan::altOne + (character - '1')));
-    }
-    struct Other {
-        char character;
-        std::uint8_t scan;
-    };
-    static constexpr std::array<Other, 7> otherAltKeys = {{
-        {'0', scan::altZero},
-        {'-', scan::altMinus},
-        {'=', scan::altEquals},
-        {'[', scan::altLeftBracket},
-        {']', scan::altRightBracket},
-        {static_cast<char>(keyCodes::del), scan::altBackspace},
-        {static_cast<char>(keyCodes::enter), scan::altEnter},
-    }};
-    for (const Other& other : otherAltKeys) {
-        if (other.character == character) {
-            return extendedKey(other.scan);
-        }
-    }
-    return std::nullopt;
-}
 
 EscapeResult readEscapeSequence(std::string_view bytes) {
     if (bytes.size() < 2) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/keys/Key.h"
+#include "console/keys/KeyForms.h"
 
 #include <optional>
 #include <string_view>
@@ -23,9 +24,5 @@ struct EscapeResult {
 // Reads one sequence `bytes` (starting with Esc) as the terminals report keys: CSI (Esc '['),
 // SS3 (Esc 'O'), the Linux console's Esc '[' '[' and Esc with one character for the Alt keys.
 EscapeResult readEscapeSequence(std::string_view bytes);
-
-// The Alt key of a character sent after Esc (letters, digits, '-', '=', '[', ']', Backspace,
-// Enter), as the PC reports it; nullopt for any other character.
-std::optional<Key> altKey(char character);
 
 } // namespace amort

@@ -1,6 +1,6 @@
+#include "console/screen/ScreenLayout.h"
 #include "console/screen/TextScreen.h"
 #include "console/terminal/ScreenTranscript.h"
-#include "console/terminal/TerminalLayout.h"
 
 #include <gtest/gtest.h>
 #include <string>

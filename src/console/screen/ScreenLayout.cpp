@@ -1,4 +1,4 @@
-#include "console/terminal/TerminalLayout.h"
+#include "console/screen/ScreenLayout.h"
 
 #include "console/screen/TextScreen.h"
 
