@@ -96,7 +96,8 @@ public:
     // From a row of a chunk's records: once they are long, they go out as soon as they may.
     void rowDone(Chunk& chunk) {
         if (stopping_.load(std::memory_order_relaxed)) {
-            throw BatchStopped{};
+            finishStreamedLine(chunk);
+            return;
         }
         output_.rowMade();
         if (stopAsked() && !chunk.streamedThisLine) {
@@ -112,11 +113,27 @@ public:
                 throw BatchStopped{};
             }
         }
-        // The chunk holds the turn and is not ready: no other thread writes now.
+        writeStreamed(chunk);
+    }
+
+    // The chunk holds the turn and is not ready: no other thread writes now.
+    void writeStreamed(Chunk& chunk) {
         output_.write(chunk.record.text);
         chunk.written += chunk.record.text.size();
         chunk.record.text.clear();
         chunk.streamedThisLine = true;
+    }
+
+    // A failure elsewhere stopped the batch. A line whose record has begun to go out is listed to
+    // its end and written, so that the output ends on a whole record; any other line stops here.
+    // Its chunk still holds the turn, which no one else then takes.
+    void finishStreamedLine(Chunk& chunk) {
+        if (!chunk.streamedThisLine) {
+            throw BatchStopped{};
+        }
+        if (chunk.record.text.size() >= setting_.streamAbove) {
+            writeStreamed(chunk);
+        }
     }
 
     // Stops every thread at once; the first failure is the one thrown to the caller.
@@ -175,6 +192,10 @@ private:
                 chunk.record.text.resize(recordStart);
                 chunk.cutShort = true;
                 return;
+            }
+            if (chunk.streamedThisLine && stopping_.load(std::memory_order_relaxed)) {
+                writeStreamed(chunk); // the end of the record that went out in part
+                throw BatchStopped{};
             }
         }
     }

@@ -158,6 +158,10 @@ Options parseOptions(std::span<const std::string_view> arguments) {
         } else if (const auto figures = reader.valueOf(argument, "--figures")) {
             options.figures = parseFigures(*figures);
         } else if (const auto file = reader.valueOf(argument, "--batch")) {
+            if (options.batchFile) {
+                // Two books would silently be one: the first is never read.
+                throw UsageError{"--batch is given twice; one run reads one batch"};
+            }
             options.batchFile = *file;
         } else if (argument == "--id") {
             options.withIds = true;

@@ -4,6 +4,7 @@
 #include "system/ProgramArguments.h"
 #include "system/Settings.h"
 #include "system/StopSignals.h"
+#include "system/ThreadMemory.h"
 
 #include <exception>
 #include <iostream>
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
         amort::DescriptorSink output = amort::standardOutput();
         const amort::Settings settings = amort::settingsFromEnvironment();
         amort::catchStopSignals();
+        amort::boundThreadMemory();
         amort::ScheduleCliIo io{input,
                                 output,
                                 std::cerr,

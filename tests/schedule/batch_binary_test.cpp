@@ -19,6 +19,7 @@ namespace amort {
 namespace {
 
 const std::string program = AMORT_PROGRAM_AMORT_SCHEDULE;
+constexpr int scheduleOutOfMemoryStatus = 4;
 
 // A folder of its own for the test's files, removed with everything in it.
 class TemporaryFolder {
@@ -202,6 +203,62 @@ TEST_F(BatchBinary, ThreadsThatCannotStartLeaveTheWorkToTheOthers) {
                                           const rlimit none{0, 0};
                                           ::setrlimit(RLIMIT_NPROC, &none);
                                       });
+    EXPECT_EQ(run.status, sharedReference.status) << run.errors;
+    EXPECT_TRUE(run.output == sharedReference.output);
+}
+
+struct MemoryLimitCase {
+    const char* name;
+    rlim_t addressSpaceKb; // ulimit -v
+};
+
+void PrintTo(const MemoryLimitCase& sample, std::ostream* out) {
+    *out << sample.name;
+}
+
+class BatchUnderAMemoryLimit : public BatchBinary,
+                               public ::testing::WithParamInterface<MemoryLimitCase> {};
+
+// -j 15 under a limit of address space, as a container or ulimit -v sets it: the batch gives
+// every record, or ends with "out of memory" after whole records, never a record cut short.
+TEST_P(BatchUnderAMemoryLimit, CompletesOrEndsOnAWholeRecord) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve more address space than any such limit";
+#endif
+    const rlim_t limit = GetParam().addressSpaceKb * 1024;
+    const ProgramRun run =
+        runProgram({program, "--format", "json", "-j", "15", "--batch", sharedLoansFile},
+                   ProgramInput{}, {}, false, [limit] {
+                       const rlimit addressSpace{limit, limit};
+                       ::setrlimit(RLIMIT_AS, &addressSpace);
+                   });
+    if (run.status == scheduleOutOfMemoryStatus) {
+        EXPECT_EQ(run.errors, "amort-schedule: out of memory\n");
+        EXPECT_TRUE(run.output.empty() || run.output.back() == '\n');
+        EXPECT_TRUE(sharedReference.output.starts_with(run.output));
+        return;
+    }
+    EXPECT_EQ(run.status, sharedReference.status) << run.errors;
+    EXPECT_TRUE(run.output == sharedReference.output);
+}
+
+INSTANTIATE_TEST_SUITE_P(, BatchUnderAMemoryLimit,
+                         ::testing::Values(MemoryLimitCase{"Tight", 12000},
+                                           MemoryLimitCase{"Narrow", 30000}),
+                         test::NamedBy<&MemoryLimitCase::name>{});
+
+// A roomy limit leaves room for every thread and every record.
+TEST_F(BatchBinary, FifteenThreadsFitInEightHundredMegabytes) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve more address space than any such limit";
+#endif
+    const rlim_t limit = rlim_t{800000} * 1024;
+    const ProgramRun run =
+        runProgram({program, "--format", "json", "-j", "15", "--batch", sharedLoansFile},
+                   ProgramInput{}, {}, false, [limit] {
+                       const rlimit addressSpace{limit, limit};
+                       ::setrlimit(RLIMIT_AS, &addressSpace);
+                   });
     EXPECT_EQ(run.status, sharedReference.status) << run.errors;
     EXPECT_TRUE(run.output == sharedReference.output);
 }
@@ -601,6 +658,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--input", "csv", "--id", "--batch", "-"},
                   csvHeader,
                   "--id with CSV input needs an \"id\" column"},
+        UsageCase{"TwoBatches",
+                  {"--batch", "-", "--batch=b.tsv"},
+                  "",
+                  "--batch is given twice; one run reads one batch"},
         UsageCase{"UnknownInputForm",
                   {"--input", "xml", "--batch", "-"},
                   "",
