@@ -2,6 +2,8 @@ import json
 import os
 import subprocess
 import sys
+import threading
+import time
 
 import pytest
 
@@ -26,3 +28,29 @@ def run_program(program, lines, tmp_path, *options):
     assert done.returncode in (0, 1), done.stderr.decode()
     return [json.loads(line) for line in done.stdout.decode().splitlines()]
 
+
+
+def ticks_while(work):
+    """What work() returns, and how many times another Python thread ticked (once a millisecond
+    at most) while it ran: many ticks when the interpreter's lock is free meanwhile."""
+    running = threading.Event()
+    done = threading.Event()
+    ticks = 0
+
+    def ticker():
+        nonlocal ticks
+        while not done.is_set():
+            if running.is_set():
+                ticks += 1
+            time.sleep(0.001)
+
+    thread = threading.Thread(target=ticker)
+    thread.start()
+    running.set()
+    try:
+        result = work()
+    finally:
+        running.clear()
+        done.set()
+        thread.join()
+    return result, ticks

@@ -6,13 +6,11 @@ import signal
 import subprocess
 import sys
 import tempfile
-import threading
-import time
 
 import pytest
 
 import amort
-from conftest import run_program
+from conftest import run_program, ticks_while
 from seeded_loans import seeded_lines
 
 
@@ -84,25 +82,8 @@ def test_start_numbers_the_lines():
 def test_other_python_threads_run_while_the_loans_are_computed():
     # Three loans of 20,000 years: a few hundred milliseconds of computing on one thread.
     lines = ["100000\t.001\t20000\t1\t2020"] * 3
-    computing = threading.Event()
-    done = threading.Event()
-    ticks = 0
-
-    def ticker():
-        nonlocal ticks
-        while not done.is_set():
-            if computing.is_set():
-                ticks += 1
-            time.sleep(0.001)
-
-    thread = threading.Thread(target=ticker)
-    thread.start()
-    computing.set()
     # The interpreter's lock is free while the loans are computed, record after record.
-    records = list(amort.batch(lines, jobs=1))
-    computing.clear()
-    done.set()
-    thread.join()
+    records, ticks = ticks_while(lambda: list(amort.batch(lines, jobs=1)))
     assert [len(record["rows"]) for record in records] == [240000] * 3
     assert ticks >= 50
 

@@ -1,5 +1,4 @@
 import itertools
-import threading
 import time
 
 import numpy
@@ -7,6 +6,7 @@ import pandas
 import pytest
 
 import amort
+from conftest import ticks_while
 from frame_checks import FIGURES, check_loans, check_rows, program_records
 from seeded_loans import seeded_lines
 
@@ -118,24 +118,7 @@ def threads_of_this_process():
 def test_other_python_threads_run_while_the_frames_are_filled():
     # Three loans of 20,000 years: a few hundred milliseconds of computing on one thread.
     lines = ["100000\t.001\t20000\t1\t2020"] * 3
-    computing = threading.Event()
-    done = threading.Event()
-    ticks = 0
-
-    def ticker():
-        nonlocal ticks
-        while not done.is_set():
-            if computing.is_set():
-                ticks += 1
-            time.sleep(0.001)
-
-    thread = threading.Thread(target=ticker)
-    thread.start()
-    computing.set()
-    _, rows = amort.frames(lines, jobs=1)
-    computing.clear()
-    done.set()
-    thread.join()
+    (_, rows), ticks = ticks_while(lambda: amort.frames(lines, jobs=1))
     assert len(rows) == 720000
     assert ticks >= 50
 
