@@ -243,6 +243,26 @@ int runBatch(const Options& options, WriterSetting setting, ScheduleCliIo& io) {
     return result.anyFailed ? scheduleLoanFailed : scheduleOk;
 }
 
+// The record of the one loan, passed on to the output as it grows, as a batch passes on a long
+// record: a loan of any length takes the same memory.
+class PassedOnRecord : public RecordBuffer {
+public:
+    explicit PassedOnRecord(ByteSink& output) : output_(output) {}
+    void rowDone() override {
+        if (text.size() >= passOnAbove) {
+            passOn();
+        }
+    }
+    void passOn() {
+        output_.write(text);
+        text.clear();
+    }
+
+private:
+    static constexpr std::size_t passOnAbove = std::size_t{64} * 1024;
+    ByteSink& output_;
+};
+
 int runSingleLoan(const Options& options, const ScheduleWriter& writer, ScheduleCliIo& io) {
     if (options.answers.size() < 4 || options.answers.size() > 5) {
         throw UsageError{"expected AMOUNT RATE YEARS MONTH [YEAR] or --batch FILE"};
@@ -263,10 +283,10 @@ int runSingleLoan(const Options& options, const ScheduleWriter& writer, Schedule
                   << "\n";
         return scheduleInputRefused;
     }
-    RecordBuffer record;
+    PassedOnRecord record(io.output);
     record.text = writer.header();
     const std::optional<LoanError> error = writer.writeLoan(outcome, record);
-    io.output.write(record.text);
+    record.passOn();
     if (error) {
         io.errors << programName << ": " << describeError(*error) << "\n";
         return scheduleLoanFailed;

@@ -263,6 +263,27 @@ TEST_F(BatchBinary, FifteenThreadsFitInEightHundredMegabytes) {
     EXPECT_TRUE(run.output == sharedReference.output);
 }
 
+// The one loan of the command line is passed on as it is listed, as a batch's long loan is: a
+// schedule of 1.2 million rows (150 MB of JSON) fits in a 64 MB address space.
+TEST(SingleLoan, ALongScheduleIsNotHeldWhole) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve more address space than any such limit";
+#endif
+    const rlim_t limit = rlim_t{64} * 1024 * 1024;
+    const ProgramRun run =
+        runProgram({program, "--format", "json", "1000000", ".00001", "100000", "1", "1990"},
+                   ProgramInput{}, {}, false, [limit] {
+                       const rlimit addressSpace{limit, limit};
+                       ::setrlimit(RLIMIT_AS, &addressSpace);
+                   });
+    EXPECT_EQ(run.status, 0) << run.errors;
+    // The last row: payment 1,200,000 (its last four digits), the loan paid off.
+    EXPECT_TRUE(run.output.ends_with("{\"number\":\"0000\",\"month\":\"DEC\",\"year\":\"1989\","
+                                     "\"interest\":\"-0.15\",\"principal\":\"%-174819.23\","
+                                     "\"balance\":\"0.00\",\"total_interest\":\"509114.19\"}]}\n"))
+        << run.output.substr(run.output.size() - std::min<std::size_t>(run.output.size(), 200));
+}
+
 struct FailureCase {
     const char* name;
     std::vector<std::string> arguments; // after the program; "FOLDER" is a folder of the test
