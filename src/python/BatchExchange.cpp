@@ -143,16 +143,16 @@ void BatchExchange::write(std::string_view records) {
 }
 
 void BatchExchange::chunkDone(std::size_t slot) {
-    std::vector<LongLoan>& long_ = slotLongLoans_[slot];
-    if (!long_.empty()) {
+    std::vector<LongLoan>& slotLong = slotLongLoans_[slot];
+    if (!slotLong.empty()) {
         {
             // Their records are written already: the caller waits for them, so no bound here.
             const std::lock_guard lock(mutex_);
-            for (LongLoan& loan : long_) {
+            for (LongLoan& loan : slotLong) {
                 longLoans_.push_back(std::move(loan));
             }
         }
-        long_.clear();
+        slotLong.clear();
         callerWanted_.notify_all();
     }
     std::vector<LoanRecord>& made = slotLoans_[slot];
