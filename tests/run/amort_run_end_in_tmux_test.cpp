@@ -197,8 +197,10 @@ TEST_F(AmortRunEnd, ATerminalWithoutCursorAddressingIsRefusedWithAClearMessage) 
     EXPECT_EQ(session.modesAfter(), session.modesBefore());
 }
 
-// The loan entry up to the printer question answered yes: 100000 at `rate` over `years` years.
-void enterAPrintedLoan(const TmuxSession& session, const std::string& years,
+// The loan entry up to the printer question answered yes: 100000 at `rate` over `years` years,
+// in whatever pane shows the program (waitFor, answer, press and pane as TmuxSession has them).
+template <class Pane>
+void enterAPrintedLoan(const Pane& session, const std::string& years,
                        const std::string& rate = ".10") {
     ASSERT_TRUE(session.waitFor(displayQuestion)) << session.pane();
     session.answer("Y");
@@ -662,32 +664,27 @@ protected:
     }
 
     void typeLine(const std::string& line) const {
-        server_.type(line);
+        if (!line.empty()) {
+            server_.type(line);
+        }
         server_.sendKeys({"Enter"});
     }
     bool paneShows(const std::string& text) const {
         return waitUntil([&] { return server_.pane().find(text) != std::string::npos; },
                          milliseconds(10000), milliseconds(5));
     }
+    // The pane of the job's shell, as enterAPrintedLoan reads and types into it.
+    struct ShellPane {
+        const PrintingJob& job;
+        bool waitFor(const std::string& text) const { return job.paneShows(text); }
+        void answer(const std::string& text) const { job.typeLine(text); }
+        void press(const std::string& key) const { job.server_.sendKeys({key}); }
+        std::string pane() const { return job.server_.pane(); }
+    };
+
     // The endless listing, printing: stopped by Ctrl-Z between two lines.
     void printAndSuspend() const {
-        const std::array<std::pair<const char*, const char*>, 7> answers = {{
-            {displayQuestion, "Y"},
-            {"ENTER AMOUNT OF LOAN ->", "100000"},
-            {"ENTER ANNUAL INTEREST RATE ->", ".00001"},
-            {"ENTER TERM IN YEARS ->", "1398102"},
-            {"MONTH OF FIRST PAYMENT ->", "1"},
-            {"....OTHERWISE ENTER ALL 4 DIGITS OF YEAR", ""},
-            {"TRANSFER TO PRINTER (Y/N)", "Y"},
-        }};
-        for (const auto& [prompt, answer] : answers) {
-            ASSERT_TRUE(paneShows(prompt)) << prompt << "\n" << server_.pane();
-            typeLine(answer);
-            if (std::string(prompt) == displayQuestion) {
-                ASSERT_TRUE(paneShows("PRESS <ANY KEY> TO CONTINUE")) << server_.pane();
-                server_.sendKeys({"Space"});
-            }
-        }
+        enterAPrintedLoan(ShellPane{*this}, "1398102", ".00001");
         std::this_thread::sleep_for(milliseconds(500));
         server_.sendKeys({"C-z"});
         ASSERT_TRUE(paneShows("Stopped")) << server_.pane();
