@@ -1,5 +1,6 @@
 #include "console/browser/BrowserKeys.h"
 
+#include "console/keys/KeyForms.h"
 #include "console/screen/Cp437.h"
 
 #include <algorithm>
@@ -10,42 +11,23 @@ namespace amort {
 
 namespace {
 
-// A key the PC reports as an extended key, by its name in the browser and its scan code plain
-// and with Ctrl and Alt (Shift does not change them).
-struct ExtendedKeyCodes {
+// The cursor and editing keys by their names in the browser.
+struct NamedCursorKey {
     std::string_view name;
-    std::uint8_t plain;
-    std::uint8_t ctrl;
-    std::uint8_t alt;
+    PcKey key;
 };
-
-constexpr std::array<ExtendedKeyCodes, 10> cursorKeys = {{
-    {"Home", scanCodes::home, scanCodes::ctrlHome, scanCodes::altHome},
-    {"ArrowUp", scanCodes::up, scanCodes::ctrlUp, scanCodes::altUp},
-    {"PageUp", scanCodes::pageUp, scanCodes::ctrlPageUp, scanCodes::altPageUp},
-    {"ArrowLeft", scanCodes::left, scanCodes::ctrlLeft, scanCodes::altLeft},
-    {"ArrowRight", scanCodes::right, scanCodes::ctrlRight, scanCodes::altRight},
-    {"End", scanCodes::end, scanCodes::ctrlEnd, scanCodes::altEnd},
-    {"ArrowDown", scanCodes::down, scanCodes::ctrlDown, scanCodes::altDown},
-    {"PageDown", scanCodes::pageDown, scanCodes::ctrlPageDown, scanCodes::altPageDown},
-    {"Insert", scanCodes::insert, scanCodes::ctrlInsert, scanCodes::altInsert},
-    {"Delete", scanCodes::del, scanCodes::ctrlDel, scanCodes::altDel},
+constexpr std::array<NamedCursorKey, 10> cursorKeys = {{
+    {"Home", PcKey::home},
+    {"ArrowUp", PcKey::up},
+    {"PageUp", PcKey::pageUp},
+    {"ArrowLeft", PcKey::left},
+    {"ArrowRight", PcKey::right},
+    {"End", PcKey::end},
+    {"ArrowDown", PcKey::down},
+    {"PageDown", PcKey::pageDown},
+    {"Insert", PcKey::insert},
+    {"Delete", PcKey::del},
 }};
-
-// F1..F10 count on from a base per modifier; F11 and F12 have codes of their own.
-struct FunctionKeyCodes {
-    std::uint8_t plain;
-    std::uint8_t shift;
-    std::uint8_t ctrl;
-    std::uint8_t alt;
-};
-constexpr FunctionKeyCodes f1ToF10{scanCodes::f1, scanCodes::shiftF1, scanCodes::ctrlF1,
-                                   scanCodes::altF1};
-constexpr FunctionKeyCodes f11{scanCodes::f11, scanCodes::shiftF11, scanCodes::ctrlF11,
-                               scanCodes::altF11};
-constexpr FunctionKeyCodes f12{scanCodes::f12, scanCodes::shiftF12, scanCodes::ctrlF12,
-                               scanCodes::altF12};
-constexpr int functionKeysInARow = 10;
 
 // The ordinary keys the browser names: the code plain and with Ctrl (Ctrl-Enter is a line feed,
 // Ctrl-Backspace DEL, as on the PC).
@@ -74,13 +56,17 @@ constexpr std::array<ControlPunctuation, 4> controlPunctuation = {{
     {U'-', 31},
 }};
 
+KeyModifiers modifiersOf(const BrowserKeyEvent& event) {
+    return KeyModifiers{event.shift, event.ctrl, event.alt};
+}
+
 constexpr KeyPress pressOf(Key key) {
     return KeyPress{KeyPressKind::key, key};
 }
 
 std::optional<KeyPress> functionKey(const BrowserKeyEvent& event) {
     const std::string_view name = event.name;
-    if (name.size() < 2 || name[0] != 'F') {
+    if (name.size() < 2 || name.size() > 3 || name[0] != 'F') {
         return std::nullopt;
     }
     int number = 0;
@@ -90,18 +76,10 @@ std::optional<KeyPress> functionKey(const BrowserKeyEvent& event) {
         }
         number = number * 10 + (digit - '0');
     }
-    if (number < 1 || number > 12) {
+    if (number < 1 || number > functionKeyCount) {
         return std::nullopt;
     }
-    const FunctionKeyCodes& codes = number <= functionKeysInARow ? f1ToF10
-                                    : number == 11               ? f11
-                                                                 : f12;
-    const int offset = number <= functionKeysInARow ? number - 1 : 0;
-    const std::uint8_t base = event.alt     ? codes.alt
-                              : event.ctrl  ? codes.ctrl
-                              : event.shift ? codes.shift
-                                            : codes.plain;
-    return pressOf(extendedKey(static_cast<std::uint8_t>(base + offset)));
+    return pressOf(withModifiers(functionKeyCodes(number), modifiersOf(event)));
 }
 
 std::optional<KeyPress> cursorKey(const BrowserKeyEvent& event) {
@@ -110,19 +88,29 @@ std::optional<KeyPress> cursorKey(const BrowserKeyEvent& event) {
     if (found == cursorKeys.end()) {
         return std::nullopt;
     }
-    const std::uint8_t scan = event.alt ? found->alt : event.ctrl ? found->ctrl : found->plain;
-    return pressOf(extendedKey(scan));
+    return pressOf(withModifiers(cursorKeyCodes(found->key), modifiersOf(event)));
+}
+
+// Alt-Enter and Alt-Backspace are extended keys of their own; KeyForms names them by the codes a
+// terminal sends for the two keys (CR, DEL).
+std::optional<Key> altNamedKey(std::string_view name) {
+    if (name == "Enter") {
+        return altKey(static_cast<char>(keyCodes::enter));
+    }
+    if (name == "Backspace") {
+        return altKey(static_cast<char>(keyCodes::del));
+    }
+    return std::nullopt;
 }
 
 std::optional<KeyPress> namedOrdinaryKey(const BrowserKeyEvent& event) {
     if (event.name == "Tab" && event.shift) {
         return pressOf(extendedKey(scanCodes::backTab));
     }
-    if (event.alt && event.name == "Enter") {
-        return pressOf(extendedKey(scanCodes::altEnter));
-    }
-    if (event.alt && event.name == "Backspace") {
-        return pressOf(extendedKey(scanCodes::altBackspace));
+    if (event.alt && !event.ctrl) {
+        if (const std::optional<Key> key = altNamedKey(event.name)) {
+            return pressOf(*key);
+        }
     }
     const auto* found = std::find_if(namedOrdinaryKeys.begin(), namedOrdinaryKeys.end(),
                                      [&](const auto& key) { return key.name == event.name; });
@@ -140,23 +128,15 @@ std::size_t letterIndex(char32_t c) {
     return static_cast<std::size_t>(c >= U'a' ? c - U'a' : c - U'A');
 }
 
+// Alt with a printable ASCII character; nothing for the characters the PC has no Alt key of.
 KeyPress altCharacterKey(char32_t c) {
-    if (isLetter(c)) {
-        return pressOf(extendedKey(scanCodes::altLetters[letterIndex(c)]));
+    constexpr char32_t firstPrintable = U' ';
+    constexpr char32_t lastPrintable = U'~';
+    if (c < firstPrintable || c > lastPrintable) {
+        return KeyPress{};
     }
-    if (c >= U'1' && c <= U'9') {
-        return pressOf(extendedKey(static_cast<std::uint8_t>(scanCodes::altOne + (c - U'1'))));
-    }
-    if (c == U'0') {
-        return pressOf(extendedKey(scanCodes::altZero));
-    }
-    if (c == U'-') {
-        return pressOf(extendedKey(scanCodes::altMinus));
-    }
-    if (c == U'=') {
-        return pressOf(extendedKey(scanCodes::altEquals));
-    }
-    return KeyPress{};
+    const std::optional<Key> key = altKey(static_cast<char>(c));
+    return key ? pressOf(*key) : KeyPress{};
 }
 
 KeyPress ctrlCharacterKey(char32_t c) {

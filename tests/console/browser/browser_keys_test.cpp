@@ -78,6 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"alt_capital_q", typed(U'Q', false, true), altLetter('q')},
         KeyCase{"alt_one", typed(U'1', false, true), extendedKey(scanCodes::altOne)},
         KeyCase{"alt_zero", typed(U'0', false, true), extendedKey(scanCodes::altZero)},
+        KeyCase{"alt_left_bracket", typed(U'[', false, true),
+                extendedKey(scanCodes::altLeftBracket)},
+        KeyCase{"ctrl_alt_end_is_ctrl_end", named("End", false, true, true), keys::ctrlEnd},
         KeyCase{"alt_gr_character", typed(U'@', true, true), ordinaryKey('@')}),
     test::NamedBy<&KeyCase::label>{});
 
