@@ -1,5 +1,6 @@
 #include "console/printers/PrinterChoice.h"
 
+#include "console/printer/AbsentPrinterPort.h"
 #include "console/printers/FilePrinterPort.h"
 #include "console/printers/PdfPrinterPort.h"
 #include "console/printers/SpoolerPrinterPort.h"
@@ -28,17 +29,6 @@ constexpr double millisecondsPerSecond = 1000.0;
 constexpr double shortestTimeoutSeconds = 0.1;
 constexpr double longestTimeoutSeconds = 86400.0;
 constexpr std::chrono::seconds defaultTimeout = SpoolerSettings::defaultTimeout;
-
-// A printer that is not there: every byte is "Device Unavailable".
-class AbsentPrinterPort : public PrinterPort {
-public:
-    explicit AbsentPrinterPort(std::string reason) : reason_(std::move(reason)) {}
-    PortStatus send(std::uint8_t /*byte*/) override { return PortStatus::unavailable; }
-    std::string faultReason() const override { return reason_; }
-
-private:
-    std::string reason_;
-};
 
 } // namespace
 

@@ -5,7 +5,7 @@
 // clang-format on
 
 #include "console/screen/Cp437.h"
-#include "console/terminal/ScreenTranscript.h"
+#include "console/screen/ScreenTranscript.h"
 #include "console/terminal/TerminalSignals.h"
 
 #include <array>

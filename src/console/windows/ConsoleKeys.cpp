@@ -15,6 +15,7 @@ namespace scan = scanCodes;
 
 // The keys that type no character, by their hardware scan code: the plain codes of the cursor
 // keys and F1 to F10 are the PC's own; F11 and F12 have others.
+constexpr std::uint16_t hardwareEsc = 1;
 constexpr std::uint16_t hardwareF11 = 87;
 constexpr std::uint16_t hardwareF12 = 88;
 constexpr int firstFunctionKey = 1;
@@ -83,6 +84,10 @@ std::optional<Key> keyOf(const ConsoleKeyEvent& event) {
     }
     if (const std::optional<ScanCodes> codes = keyWithoutCharacter(event.scanCode)) {
         return withModifiers(*codes, modifiersOf(event.modifiers));
+    }
+    // Esc comes without its character from some consoles (wine's, in a Unix terminal).
+    if (event.scanCode == hardwareEsc) {
+        return keys::esc;
     }
     // Ctrl-2 types NUL: the PC names it by its own scan code.
     if (event.scanCode == scan::ctrlTwo && modifiersOf(event.modifiers).ctrl) {

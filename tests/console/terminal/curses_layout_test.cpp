@@ -1,6 +1,6 @@
 #include "console/screen/ScreenLayout.h"
+#include "console/screen/ScreenTranscript.h"
 #include "console/screen/TextScreen.h"
-#include "console/terminal/ScreenTranscript.h"
 
 #include <gtest/gtest.h>
 #include <string>

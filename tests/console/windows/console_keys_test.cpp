@@ -43,6 +43,7 @@ const KeyCase keyCases[] = {
     {"capital", pressed(scanA, u'A', bits::shift), {ordinaryKey('A')}},
     {"enter", pressed(scanEnter, u'\r'), {keys::enter}},
     {"esc", pressed(scanEsc, u'\x1b'), {keys::esc}},
+    {"esc_without_its_character", pressed(scanEsc, 0), {keys::esc}},
     {"backspace", pressed(scanBackspace, u'\b'), {keys::backspace}},
     {"tab", pressed(scanTab, u'\t'), {keys::tab}},
     {"shift_tab", pressed(scanTab, u'\t', bits::shift), {extendedKey(scanCodes::backTab)}},

@@ -1,4 +1,4 @@
-#include "console/terminal/ScreenTranscript.h"
+#include "console/screen/ScreenTranscript.h"
 
 #include "console/screen/Cp437.h"
 

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "console/Terminal.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace amort {
+
+// The Windows console the program runs in, for its main: a screen buffer of its own (the
+// user's comes back at every end, a crash included), keys read as console events, Ctrl-C and
+// Ctrl-Break as the break, closing the window, log-off and shutdown as the orderly end, tones
+// with Beep, the real Caps Lock (`capsLockSetting` "on": taken as on, never waited for). Throws
+// std::runtime_error when standard input is not a console.
+std::unique_ptr<Terminal> openWindowsTerminal(const std::optional<std::string>& capsLockSetting);
+
+} // namespace amort

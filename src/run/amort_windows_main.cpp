@@ -1,0 +1,67 @@
+// amort on Windows: the interactive loan amortization program, full screen in its console.
+#include "amort/ProgramVersion.h"
+#include "console/windows/native/WindowsPrinters.h"
+#include "console/windows/native/WindowsTerminal.h"
+#include "run/Program.h"
+#include "system/Settings.h"
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr int usageStatus = 2;
+constexpr int noConsoleStatus = 2;
+
+constexpr const char* help =
+    "usage: amort [--help | --version]\n"
+    "\n"
+    "The interactive loan amortization program: it asks for the loan (amount, annual rate as a\n"
+    "fraction, term in years, month and year of the first payment) on an 80x25 text screen and\n"
+    "lists the monthly schedule on the screen or on the printer.\n"
+    "\n"
+    "Settings (environment):\n"
+    "  AMORT_PRINTER  where printed schedules go: a file or a device such as LPT1 (appended\n"
+    "                 to; default amort-printout.txt in the current folder), or none\n"
+    "  AMORT_CAPS_LOCK on: never wait for Caps Lock\n"
+    "\n"
+    "Exit status: 0 after the orderly end (also when the console window is closed), 1 after a\n"
+    "fatal error, 2 when it did not start, 130 after *Break* (Ctrl-C, Ctrl-Break).\n";
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        std::fputs(help, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::printf("amort %s\n", amort::programVersion);
+        return 0;
+    }
+    if (argc > 1) {
+        std::fputs(help, stderr);
+        return usageStatus;
+    }
+    const amort::Settings settings = amort::settingsFromEnvironment();
+    std::unique_ptr<amort::Terminal> terminal;
+    try {
+        terminal = amort::openWindowsTerminal(settings.capsLock);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "amort: %s\n", error.what());
+        return noConsoleStatus;
+    }
+    const std::unique_ptr<amort::PrinterPort> port =
+        amort::openWindowsPrinterPort(settings.printer);
+    const int status = amort::runProgram(*terminal, port.get());
+    terminal.reset();
+    if (const std::string reason = port->faultReason(); !reason.empty()) {
+        std::fprintf(stderr, "amort: %s\n", reason.c_str());
+    } else if (const std::string file = port->printoutFile(); !file.empty()) {
+        std::fprintf(stderr, "amort: printed to %s\n", file.c_str());
+    }
+    return status;
+}
