@@ -6,6 +6,7 @@
 #include "python/FedBatch.h"
 #include "python/LoanRecord.h"
 #include "schedule/FigureValue.h"
+#include "schedule/LoanErrorText.h"
 #include "schedule/RecordEscaping.h"
 
 #include <array>
@@ -29,27 +30,6 @@ namespace {
 
 Text todayForNow() {
     return todayText(localDate());
-}
-
-// Names the package uses to choose an exception.
-const char* errorKindName(LoanError::Kind kind) {
-    switch (kind) {
-    case LoanError::Kind::refused:
-        return "refused";
-    case LoanError::Kind::overflow:
-        return "overflow";
-    case LoanError::Kind::tooLong:
-        return "too_long";
-    case LoanError::Kind::invalidMonth:
-        return "invalid_month";
-    case LoanError::Kind::fatal:
-        return "fatal";
-    case LoanError::Kind::fieldCount:
-        return "field_count";
-    case LoanError::Kind::endless:
-        return "endless";
-    }
-    return "refused";
 }
 
 // The fields of a row as the package's Row names them: the texts, then the values.

@@ -1,6 +1,46 @@
 #include "schedule/LoanErrorText.h"
 
+#include <algorithm>
+#include <array>
+
 namespace amort {
+
+namespace {
+
+struct KindTexts {
+    LoanError::Kind kind;
+    std::string_view name;
+    std::string_view text; // empty for a fault of a step, which has its fault's message
+};
+
+const std::array<KindTexts, 7> kindTexts = {{
+    {LoanError::Kind::refused, "refused", "?Redo from start"},
+    {LoanError::Kind::overflow, "overflow", "Overflow"},
+    {LoanError::Kind::tooLong, "too_long", "answer too long"},
+    {LoanError::Kind::invalidMonth, "invalid_month", "invalid month"},
+    {LoanError::Kind::fatal, "fatal", ""},
+    {LoanError::Kind::fieldCount, "field_count", "wrong number of fields"},
+    {LoanError::Kind::endless, "endless", "endless schedule"},
+}};
+
+const KindTexts& textsOf(LoanError::Kind kind) {
+    const auto* found = std::find_if(kindTexts.begin(), kindTexts.end(),
+                                     [kind](const KindTexts& texts) { return texts.kind == kind; });
+    return found == kindTexts.end() ? kindTexts.front() : *found;
+}
+
+} // namespace
+
+std::string_view errorText(const LoanError& error) {
+    if (error.kind == LoanError::Kind::fatal) {
+        return faultMessage(error.fault);
+    }
+    return textsOf(error.kind).text;
+}
+
+std::string_view errorKindName(LoanError::Kind kind) {
+    return textsOf(kind).name;
+}
 
 ErrorDetail errorDetail(const LoanError& error) {
     switch (error.kind) {

@@ -7,6 +7,15 @@
 
 namespace amort {
 
+// Every text of a loan's error is made here: its message, its detail, its one-line report and
+// the name a caller outside C++ knows its kind by.
+
+// The text the program shows for an error: "?Redo from start", "Overflow", "invalid month",
+// "Division by zero", ...
+std::string_view errorText(const LoanError& error);
+// The kind's name for the Python package: "refused", "too_long", "invalid_month", "fatal", ...
+std::string_view errorKindName(LoanError::Kind kind);
+
 // The detail that goes with an error in a CSV or JSON record: which answer, how many beeps,
 // which step, how many fields.
 struct ErrorDetail {

@@ -91,26 +91,6 @@ void computePaymentAndSummary(LoanOutcome& outcome) {
 
 } // namespace
 
-std::string_view errorText(const LoanError& error) {
-    switch (error.kind) {
-    case LoanError::Kind::refused:
-        return "?Redo from start";
-    case LoanError::Kind::overflow:
-        return "Overflow";
-    case LoanError::Kind::tooLong:
-        return "answer too long";
-    case LoanError::Kind::invalidMonth:
-        return "invalid month";
-    case LoanError::Kind::fatal:
-        return faultMessage(error.fault);
-    case LoanError::Kind::fieldCount:
-        return "wrong number of fields";
-    case LoanError::Kind::endless:
-        return "endless schedule";
-    }
-    return "?Redo from start";
-}
-
 LoanError fatalLoanError(const FatalError& fatal) {
     LoanError error;
     error.kind = LoanError::Kind::fatal;

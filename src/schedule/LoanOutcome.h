@@ -81,9 +81,6 @@ template <class RowSink>
     return std::nullopt;
 }
 
-// The text the program shows for an error: "?Redo from start", "Overflow", "invalid month",
-// "Division by zero", ...
-std::string_view errorText(const LoanError& error);
 // Input errors are the user's to correct; the others are the program's own ends of a loan.
 bool isInputError(const LoanError& error);
 
