@@ -153,18 +153,6 @@ std::size_t appendLineItems(const py::list& items, std::string& bytes) {
 
 namespace {
 
-// An answer as a quoted CSV field: any text at all reads back as itself.
-void appendQuotedField(std::string_view answer, std::string& bytes) {
-    bytes += '"';
-    for (const char code : answer) {
-        bytes += code;
-        if (code == '"') {
-            bytes += '"';
-        }
-    }
-    bytes += '"';
-}
-
 // The record of a long loan: its text without the rows, and the loan, which lists them again.
 struct LongRecord {
     std::string text;
@@ -279,7 +267,7 @@ public:
                 whole = answer.has_value();
                 if (whole) {
                     line += i == 0 ? "" : ",";
-                    appendQuotedField(*answer, line);
+                    appendQuotedCsvField(*answer, line);
                 }
             }
             if (!whole) {

@@ -12,6 +12,10 @@ void appendCsvField(std::string_view field, std::string& out) {
         out += field;
         return;
     }
+    appendQuotedCsvField(field, out);
+}
+
+void appendQuotedCsvField(std::string_view field, std::string& out) {
     out += '"';
     for (const char code : field) {
         out += code;

@@ -12,6 +12,8 @@ namespace amort {
 bool opensFormula(std::string_view cell);
 // A CSV field, quoted when it holds a comma, a quote or a line end (doubling the quotes inside).
 void appendCsvField(std::string_view field, std::string& out);
+// A CSV field always quoted: any text at all reads back as itself, an empty one too.
+void appendQuotedCsvField(std::string_view field, std::string& out);
 // A cell of typed text (month, year, id) with a leading apostrophe where it opens a formula, so
 // that a spreadsheet shows it instead of running it.
 std::string formulaGuarded(std::string_view shown);
