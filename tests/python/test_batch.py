@@ -94,11 +94,21 @@ def threads_of_this_process():
         return next(int(line.split()[1]) for line in status if line.startswith("Threads:"))
 
 
+def eventually(condition, patience=30.0):
+    """Whether `condition` comes true within `patience` seconds: a limit against a hang, for
+    what other threads bring about."""
+    give_up = time.monotonic() + patience
+    while not condition() and time.monotonic() < give_up:
+        time.sleep(0.001)
+    return condition()
+
+
 def test_an_abandoned_batch_ends_its_threads():
     before = threads_of_this_process()
     records = amort.batch(["100000\t.1\t30\t1\t2020"] * 2000, jobs=4)
     next(records)
-    assert threads_of_this_process() == before + 4
+    # The batch's threads start one after the other while the first ones already work.
+    assert eventually(lambda: threads_of_this_process() == before + 4)
     records.close()
     assert threads_of_this_process() == before
 
