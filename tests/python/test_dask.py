@@ -183,3 +183,10 @@ def test_a_bag_of_files_reads_each_as_the_program_reads_it(client, program, tmp_
     records = amort.dask.schedule_bag(str(tmp_path / "*.tsv")).compute()
     assert [record["id"] for record in records] == ["L\u0398on", "A2", "B1", "B2"]
     assert records == expected
+
+
+def test_a_bag_with_a_long_loan_crosses_to_the_client(client, program, tmp_path):
+    lines = ["long\t1000\t.0001\t1700\t1\t1990", "short\t1000\t.1\t1\t1\t1990"]
+    records = amort.dask.schedule_bag(dask.bag.from_sequence(lines, npartitions=2)).compute()
+    assert records == run_program(program, lines, tmp_path, "--id")
+    assert type(records[0]["rows"]) is list and len(records[0]["rows"]) == 20400

@@ -50,8 +50,15 @@ def _numbered(parts: list, schedule_part):
     return [delayed(schedule_part)(part, firsts[index]) for index, part in enumerate(parts)]
 
 
+def _listed(record: dict) -> dict:
+    """A record whose rows are a list: a partition's records cross between processes, and the
+    Rows of a long loan, which list themselves again from the engine, cannot."""
+    rows = record.get("rows")
+    return {**record, "rows": list(rows)} if isinstance(rows, amort.Rows) else record
+
+
 def _schedule_lines(lines: list, first: int, ids: bool, jobs: int) -> list:
-    return list(amort.batch(lines, jobs=jobs, ids=ids, start=first))
+    return [_listed(record) for record in amort.batch(lines, jobs=jobs, ids=ids, start=first)]
 
 
 def schedule_bag(path_or_bag: Union[str, list, dask.bag.Bag], ids: bool = True, jobs: int = 1,
