@@ -252,10 +252,10 @@ TEST_F(BatchBinary, FifteenThreadsFitInEightHundredMegabytes) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers reserve more address space than any such limit";
 #endif
-    const rlim_t limit = rlim_t{800000} * 1024;
+    constexpr rlim_t limit = rlim_t{800000} * 1024;
     const ProgramRun run =
         runProgram({program, "--format", "json", "-j", "15", "--batch", sharedLoansFile},
-                   ProgramInput{}, {}, false, [limit] {
+                   ProgramInput{}, {}, false, [] {
                        const rlimit addressSpace{limit, limit};
                        ::setrlimit(RLIMIT_AS, &addressSpace);
                    });
@@ -269,10 +269,10 @@ TEST(SingleLoan, ALongScheduleIsNotHeldWhole) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers reserve more address space than any such limit";
 #endif
-    const rlim_t limit = rlim_t{64} * 1024 * 1024;
+    constexpr rlim_t limit = rlim_t{64} * 1024 * 1024;
     const ProgramRun run =
         runProgram({program, "--format", "json", "1000000", ".00001", "100000", "1", "1990"},
-                   ProgramInput{}, {}, false, [limit] {
+                   ProgramInput{}, {}, false, [] {
                        const rlimit addressSpace{limit, limit};
                        ::setrlimit(RLIMIT_AS, &addressSpace);
                    });
