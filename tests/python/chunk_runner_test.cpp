@@ -1,6 +1,6 @@
-#include "python/BatchLine.h"
 #include "python/ChunkRunner.h"
 #include "python/LoanRecord.h"
+#include "schedule/BatchInput.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -65,8 +65,8 @@ TEST(ChunkRunner, LoansOnSeveralThreadsAreTheLoansOfOne) {
         std::vector<LoanRecord> records(lines.size());
         ChunkRunner runner(threads);
         runner.start(lines.size(), [&](std::size_t item) {
-            records[item] = makeLoanRecord(
-                *computeBatchLoan(lines[item], false, today, static_cast<long>(item) + 1));
+            const LineInfo info{static_cast<long>(item) + 1, false};
+            records[item] = makeLoanRecord(loanOfLine(lines[item], info, tabLayout(false), today));
         });
         runner.wait();
         return records;
