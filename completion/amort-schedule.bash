@@ -13,7 +13,7 @@ _amort_schedule() {
             return
             ;;
         --figures)
-            mapfile -t COMPREPLY < <(compgen -W 'shown value' -- "$current")
+            mapfile -t COMPREPLY < <(compgen -W 'shown value exact' -- "$current")
             return
             ;;
         --batch)

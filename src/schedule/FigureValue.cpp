@@ -128,4 +128,22 @@ std::size_t figureValueInto(Real x, char* out) {
     return render(floatHoldsIt ? floatDigits(static_cast<float>(value)) : realDigits(x), out);
 }
 
+std::size_t figureExactInto(Real x, char* out) {
+    const double value = x.toDouble(); // a Real's 24 bits are held exactly
+    int exponent = 0;
+    const double fraction = std::frexp(value, &exponent);
+    // value = whole x 2^(exponent - 24) with a whole number of 24 bits: as many decimals as binary
+    // places after the point, fewer by the whole number's trailing zero bits.
+    constexpr int significandBits = 24;
+    auto whole = static_cast<long long>(std::ldexp(std::fabs(fraction), significandBits));
+    int places = whole == 0 ? 0 : significandBits - exponent;
+    while (places > 0 && whole != 0 && whole % 2 == 0) {
+        whole /= 2;
+        --places;
+    }
+    const auto written = std::to_chars(out, out + figureExactCapacity, value,
+                                       std::chars_format::fixed, std::max(0, places));
+    return static_cast<std::size_t>(written.ptr - out);
+}
+
 } // namespace amort

@@ -16,4 +16,14 @@ constexpr std::size_t figureValueCapacity = 24;
 // the number it is. Returns the number of characters written.
 std::size_t figureValueInto(Real x, char* out);
 
+// The longest text figureExactInto writes: a sign, "0." and the 151 decimals of the smallest
+// fraction a Real holds, or 39 digits of the largest whole number.
+constexpr std::size_t figureExactCapacity = 160;
+
+// A figure as the exact decimal of the value held ("99955.7578125"): every binary fraction has a
+// finite decimal, and a reader of doubles takes this one as exactly the value, where the
+// shortest decimal ("99955.76") is another double. Plain notation, no exponent; `out` must have
+// room for figureExactCapacity characters. Returns the number of characters written.
+std::size_t figureExactInto(Real x, char* out);
+
 } // namespace amort

@@ -32,12 +32,15 @@ public:
 
     explicit FigureWriter(FigureForm form) : form_(form) {}
 
-    bool asValues() const { return form_ == FigureForm::value; }
+    bool asValues() const { return form_ != FigureForm::shown; }
 
     // The figure of `x` without quotes; `shown` is the summary's own text of a free figure.
     template <class Out>
     void append(Real x, FigureKind kind, Out& out, const Text* shown = nullptr) const {
-        if (asValues()) {
+        if (form_ == FigureForm::exact) {
+            std::array<char, figureExactCapacity> exact{};
+            put(out, std::string_view(exact.data(), figureExactInto(x, exact.data())));
+        } else if (asValues()) {
             std::array<char, RowText::widestMove> value{};
             static_assert(figureValueCapacity <= RowText::widestMove);
             putFigure(out, value.data(), figureValueInto(x, value.data()));

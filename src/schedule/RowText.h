@@ -9,9 +9,9 @@
 namespace amort {
 
 // One row's bytes in place: a row of CSV or JSON is short (its month and year have four codes at
-// most, its figures fourteen characters or the value's twenty-four: under 300 bytes with a CSV
-// lead of 256), so it is built in a fixed array, with no capacity check per piece, and appended
-// to the record at once.
+// most, its five figures fourteen characters, the value's twenty-four or the exact decimal's 160:
+// under 1,200 bytes with a CSV lead of 256), so it is built in a fixed array, with no capacity
+// check per piece, and appended to the record at once.
 class RowText {
 public:
     // The most a fixed move writes: the row keeps this much room beyond its longest content.
@@ -34,7 +34,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t longestRow = 768;
+    static constexpr std::size_t longestRow = 1536;
     std::array<char, longestRow + widestMove> chars_{};
     char* next_ = chars_.data();
 };

@@ -88,7 +88,10 @@ WriterSetting::FigureForm parseFigures(std::string_view text) {
     if (text == "value") {
         return WriterSetting::FigureForm::value;
     }
-    throw UsageError{"--figures takes shown or value, not \"" + shownText(text) + "\""};
+    if (text == "exact") {
+        return WriterSetting::FigureForm::exact;
+    }
+    throw UsageError{"--figures takes shown, value or exact, not \"" + shownText(text) + "\""};
 }
 
 int parseThreads(std::string_view text) {

@@ -5,8 +5,8 @@ namespace amort {
 namespace {
 
 constexpr std::string_view helpText =
-    R"help(usage: amort-schedule [--format F] [--figures shown|value] AMOUNT RATE YEARS MONTH [YEAR]
-       amort-schedule [--format F] [--figures shown|value] [-j N] [--input tsv|csv]
+    R"help(usage: amort-schedule [--format F] [--figures shown|value|exact] AMOUNT RATE YEARS MONTH [YEAR]
+       amort-schedule [--format F] [--figures shown|value|exact] [-j N] [--input tsv|csv]
                       [--id] --batch FILE|-
        F: table, csv, json, printer or pdf
 
@@ -56,7 +56,12 @@ Options:
                   shortest decimal that reads back as the same 24-bit number
                   (%1498644.00 becomes 1498644, 88.85 stays 88.85), 1e+30 from
                   1e21 on; in JSON they are numbers, not strings. The payment
-                  number, the rate and the term are figures too.
+                  number, the rate and the term are figures too. A reader of
+                  doubles (a spreadsheet, Python) takes 88.85 as another number
+                  than the 24-bit 88.8499984741...: for that, --figures exact
+  --figures exact as value, but each figure the exact decimal of the value held
+                  (99955.76 is 99955.7578125), which a reader of doubles takes
+                  as exactly that number
   --batch FILE    many loans, one a line: the five answers separated by tabs
                   (four fields: the year is empty, the current year); "-" reads
                   standard input; lines end with LF, CR LF or CR; a byte order

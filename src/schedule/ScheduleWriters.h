@@ -23,9 +23,9 @@ public:
 
 struct WriterSetting {
     bool batch = false; // several loans: each record says which loan it is
-    // How CSV and JSON give a figure: as the listing shows it, or as the shortest decimal of the
-    // value behind it.
-    enum class FigureForm { shown, value };
+    // How CSV and JSON give a figure: as the listing shows it, as the shortest decimal that reads
+    // back as the value behind it, or as the exact decimal of that value.
+    enum class FigureForm { shown, value, exact };
     FigureForm figures = FigureForm::shown;
     bool withIds = false; // each record carries the loan's own id
 };

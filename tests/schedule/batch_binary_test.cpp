@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <numeric>
 #include <random>
@@ -207,6 +208,14 @@ TEST_F(BatchBinary, ThreadsThatCannotStartLeaveTheWorkToTheOthers) {
     EXPECT_TRUE(run.output == sharedReference.output);
 }
 
+// In the child: a limit of address space, as ulimit -v or a container sets it.
+std::function<void()> addressSpaceLimit(rlim_t kilobytes) {
+    return [bytes = kilobytes * 1024] {
+        const rlimit addressSpace{bytes, bytes};
+        ::setrlimit(RLIMIT_AS, &addressSpace);
+    };
+}
+
 struct MemoryLimitCase {
     const char* name;
     rlim_t addressSpaceKb; // ulimit -v
@@ -225,13 +234,9 @@ TEST_P(BatchUnderAMemoryLimit, CompletesOrEndsOnAWholeRecord) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers reserve more address space than any such limit";
 #endif
-    const rlim_t limit = GetParam().addressSpaceKb * 1024;
     const ProgramRun run =
         runProgram({program, "--format", "json", "-j", "15", "--batch", sharedLoansFile},
-                   ProgramInput{}, {}, false, [limit] {
-                       const rlimit addressSpace{limit, limit};
-                       ::setrlimit(RLIMIT_AS, &addressSpace);
-                   });
+                   ProgramInput{}, {}, false, addressSpaceLimit(GetParam().addressSpaceKb));
     if (run.status == scheduleOutOfMemoryStatus) {
         EXPECT_EQ(run.errors, "amort-schedule: out of memory\n");
         EXPECT_TRUE(run.output.empty() || run.output.back() == '\n');
@@ -252,13 +257,9 @@ TEST_F(BatchBinary, FifteenThreadsFitInEightHundredMegabytes) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers reserve more address space than any such limit";
 #endif
-    constexpr rlim_t limit = rlim_t{800000} * 1024;
     const ProgramRun run =
         runProgram({program, "--format", "json", "-j", "15", "--batch", sharedLoansFile},
-                   ProgramInput{}, {}, false, [] {
-                       const rlimit addressSpace{limit, limit};
-                       ::setrlimit(RLIMIT_AS, &addressSpace);
-                   });
+                   ProgramInput{}, {}, false, addressSpaceLimit(800000));
     EXPECT_EQ(run.status, sharedReference.status) << run.errors;
     EXPECT_TRUE(run.output == sharedReference.output);
 }
@@ -269,13 +270,9 @@ TEST(SingleLoan, ALongScheduleIsNotHeldWhole) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers reserve more address space than any such limit";
 #endif
-    constexpr rlim_t limit = rlim_t{64} * 1024 * 1024;
     const ProgramRun run =
         runProgram({program, "--format", "json", "1000000", ".00001", "100000", "1", "1990"},
-                   ProgramInput{}, {}, false, [] {
-                       const rlimit addressSpace{limit, limit};
-                       ::setrlimit(RLIMIT_AS, &addressSpace);
-                   });
+                   ProgramInput{}, {}, false, addressSpaceLimit(rlim_t{64} * 1024));
     EXPECT_EQ(run.status, 0) << run.errors;
     // The last row: payment 1,200,000 (its last four digits), the loan paid off.
     EXPECT_TRUE(run.output.ends_with("{\"number\":\"0000\",\"month\":\"DEC\",\"year\":\"1989\","

@@ -3,7 +3,9 @@
 
 #include "support/case_names.h"
 #include "support/live_program.h"
+#include "support/tmux_session.h" // linesOf
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -19,22 +21,9 @@ namespace {
 const std::string program = AMORT_PROGRAM_AMORT_SCHEDULE;
 const std::string shortLoan = "1000\t.1\t1\t1\t1990\n";
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end = text.find('\n'); end != std::string::npos;
-         end = text.find('\n', start)) {
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    if (start < text.size()) {
-        lines.push_back(text.substr(start) + " (no line end)");
-    }
-    return lines;
-}
-
 // The JSON records are whole and numbered 1, 2, 3... in order: nothing cut, nothing skipped.
 void expectWholeRecordsInOrder(const std::string& output) {
+    ASSERT_TRUE(output.empty() || output.back() == '\n') << "the last record is cut";
     const std::vector<std::string> records = linesOf(output);
     for (std::size_t i = 0; i < records.size(); ++i) {
         const std::string lead = "{\"loan\":" + std::to_string(i + 1) + ",";
@@ -97,23 +86,27 @@ protected:
     static inline std::string path;
 };
 
+// The book's run in `format`, stopped by the case's signal once `lines` lines have come.
+ProgramRun stoppedRun(const std::string& format, const std::string& book, std::size_t lines,
+                      int signal) {
+    LiveProgram batch({program, "--format", format, "-j", "4", "--batch", book});
+    EXPECT_TRUE(batch.waitForLines(lines));
+    batch.signal(signal);
+    return batch.finish();
+}
+
 TEST_P(LongBook, WhileComputingEndsOnAWholeRecord) {
-    LiveProgram batch({program, "--format", "json", "-j", "4", "--batch", path});
-    ASSERT_TRUE(batch.waitForLines(1));
-    batch.signal(GetParam().signal);
-    const ProgramRun run = batch.finish();
+    const ProgramRun run = stoppedRun("json", path, 1, GetParam().signal);
     EXPECT_EQ(run.signal, GetParam().signal) << run.status << " " << run.errors;
     EXPECT_LT(linesOf(run.output).size(), static_cast<std::size_t>(bookLoans));
     expectWholeRecordsInOrder(run.output);
 }
 
 TEST_P(LongBook, APdfEndsAsAWholeDocument) {
-    LiveProgram batch({program, "--format", "pdf", "-j", "4", "--batch", path});
-    ASSERT_TRUE(batch.waitForLines(20));
-    batch.signal(GetParam().signal);
-    const ProgramRun run = batch.finish();
+    const ProgramRun run = stoppedRun("pdf", path, 20, GetParam().signal);
     EXPECT_EQ(run.signal, GetParam().signal) << run.status << " " << run.errors;
-    EXPECT_TRUE(run.output.ends_with("%%EOF\n")) << run.output.substr(run.output.size() - 40);
+    EXPECT_TRUE(run.output.ends_with("%%EOF\n"))
+        << run.output.substr(run.output.size() - std::min<std::size_t>(40, run.output.size()));
 }
 
 const StopCase stopCases[] = {

@@ -56,6 +56,34 @@ TEST_P(FigureValue, IsTheShortestDecimalOfTheRealsValue) {
 INSTANTIATE_TEST_SUITE_P(Figures, FigureValue, testing::ValuesIn(valueCases),
                          test::NamedBy<&ValueCase::text>{});
 
+std::string exactOf(Real x) {
+    std::array<char, figureExactCapacity> text{};
+    return {text.data(), figureExactInto(x, text.data())};
+}
+
+const ValueCase exactCases[] = {
+    {0.0, "0"},
+    {1498644.0, "1498644"},
+    {99955.7578125, "99955.7578125"}, // shown as 99955.76
+    {-78.849998474121094, "-78.84999847412109375"},
+    {0.0099999997764825821, "0.00999999977648258209228515625"},
+    {1.0000000150474662e30, "1000000015047466219876688855040"},
+    {0x1p-127, "0.00000000000000000000000000000000000000587747175411143753984368268611"
+               "12283890933277838604376075437585313920862972736358642578125"},
+};
+
+class FigureExact : public testing::TestWithParam<ValueCase> {};
+
+// Every digit to the last that is not zero: a reader of doubles takes it as exactly the value.
+TEST_P(FigureExact, IsTheExactDecimalOfTheRealsValue) {
+    const std::string text = exactOf(Real::exact(GetParam().value));
+    EXPECT_EQ(text, GetParam().text);
+    EXPECT_EQ(std::strtod(text.c_str(), nullptr), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Figures, FigureExact, testing::ValuesIn(exactCases),
+                         test::NamedBy<&ValueCase::text>{});
+
 // The significant digits of a written value: from its first nonzero digit to its last.
 int significantDigits(const std::string& text) {
     std::string digits;

@@ -55,6 +55,10 @@ const OptionCase optionCases[] = {
       "2,1,JAN,'=1+1,41666.67,148421.31,%1851578.75,41666.67"}},
     {{"--figures", "value", "--format", "json"},
      {R"({"loan":3,"error":"Division by zero","line":510})"}},
+    {{"--format", "csv", "--figures", "exact"},
+     {"1,1,JAN,1986,10,78.84999847412109375,921.1500244140625,10",
+      "2,1,JAN,'=1+1,41666.671875,148421.3125,1851578.75,41666.671875",
+      "3,error,Division by zero,line=510,,,,"}},
 };
 
 class FiguresOption : public testing::TestWithParam<OptionCase> {};
@@ -99,11 +103,12 @@ TEST(FiguresOption, JsonValuesAreNumbers) {
 
 TEST(FiguresOption, AnUnknownFormIsAUsageError) {
     const CommandResult run =
-        runCommand({AMORT_PROGRAM_AMORT_SCHEDULE, "--figures", "exact", "1000", ".12", "1", "1"});
+        runCommand({AMORT_PROGRAM_AMORT_SCHEDULE, "--figures", "precise", "1000", ".12", "1", "1"});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.output, "");
-    EXPECT_EQ(
-        run.errors.rfind("amort-schedule: --figures takes shown or value, not \"exact\"\n", 0), 0U)
+    EXPECT_EQ(run.errors.rfind(
+                  "amort-schedule: --figures takes shown, value or exact, not \"precise\"\n", 0),
+              0U)
         << run.errors;
 }
 
