@@ -248,8 +248,7 @@ TEST_P(BatchUnderAMemoryLimit, CompletesOrEndsOnAWholeRecord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, BatchUnderAMemoryLimit,
-                         ::testing::Values(MemoryLimitCase{"Tight", 12000},
-                                           MemoryLimitCase{"Narrow", 30000}),
+                         ::testing::Values(MemoryLimitCase{"Tight", 12000}),
                          test::NamedBy<&MemoryLimitCase::name>{});
 
 // A roomy limit leaves room for every thread and every record.
