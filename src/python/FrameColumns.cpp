@@ -2,6 +2,7 @@
 
 #include "reports/Figures.h"
 #include "schedule/LoanErrorText.h"
+#include "schedule/Overloaded.h"
 #include "schedule/ShownText.h"
 
 #include <algorithm>
@@ -24,9 +25,9 @@ constexpr int yearDigits = 4;
 constexpr std::size_t plainCapacity = 64;
 
 // The errors that are not a fault of a step; the faults follow, one text each.
-constexpr std::array inputErrorKinds = {
-    LoanError::Kind::refused,      LoanError::Kind::overflow,   LoanError::Kind::tooLong,
-    LoanError::Kind::invalidMonth, LoanError::Kind::fieldCount, LoanError::Kind::endless,
+const std::array<LoanError, 6> inputErrorKinds = {
+    RefusedAnswer{}, OverflowAnswer{}, TooLongAnswer{},
+    InvalidMonth{},  FieldCount{},     EndlessSchedule{},
 };
 constexpr std::array faultKinds = {
     FaultKind::illegalFunctionCall, FaultKind::overflow,    FaultKind::divisionByZero,
@@ -41,9 +42,7 @@ std::vector<std::string> allErrorTexts() {
             texts.emplace_back(text);
         }
     };
-    for (const LoanError::Kind kind : inputErrorKinds) {
-        LoanError error;
-        error.kind = kind;
+    for (const LoanError& error : inputErrorKinds) {
         add(errorText(error));
     }
     for (const FaultKind fault : faultKinds) {
@@ -225,24 +224,21 @@ void writeLoanEntry(const LoanOutcome& outcome, std::size_t index, LoanColumns& 
     const LoanError& error = *outcome.error;
     loans.descriptions[index] = describeError(error);
     loans.error[index] = codeIn<std::int8_t>(frameErrorTexts(), errorText(error));
-    switch (error.kind) {
-    case LoanError::Kind::invalidMonth:
-        loans.beeps.set(index, static_cast<std::int8_t>(error.beeps));
-        break;
-    case LoanError::Kind::fatal:
-        loans.step.set(index, static_cast<std::int16_t>(error.step));
-        break;
-    case LoanError::Kind::fieldCount:
-        loans.fields.set(index, static_cast<std::int16_t>(error.fields));
-        break;
-    case LoanError::Kind::endless:
-        break;
-    case LoanError::Kind::refused:
-    case LoanError::Kind::overflow:
-    case LoanError::Kind::tooLong:
-        loans.field[index] = codeIn<std::int8_t>(frameErrorFields(), error.field);
-        break;
-    }
+    std::visit(Overloaded{[&](const InvalidMonth& month) {
+                              loans.beeps.set(index, static_cast<std::int8_t>(month.beeps));
+                          },
+                          [&](const FatalFault& fatal) {
+                              loans.step.set(index, static_cast<std::int16_t>(fatal.step));
+                          },
+                          [&](const FieldCount& count) {
+                              loans.fields.set(index, static_cast<std::int16_t>(count.fields));
+                          },
+                          [](const EndlessSchedule&) {},
+                          [&](const auto&) {
+                              loans.field[index] =
+                                  codeIn<std::int8_t>(frameErrorFields(), errorField(error));
+                          }},
+               error);
 }
 
 std::size_t writeRows(LoanOutcome& outcome, std::size_t first, std::int32_t id, RowColumns& rows,

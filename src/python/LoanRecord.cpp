@@ -2,6 +2,7 @@
 
 #include "reports/Figures.h"
 #include "schedule/LoanErrorText.h"
+#include "schedule/Overloaded.h"
 #include "schedule/ShownText.h"
 
 namespace amort {
@@ -33,13 +34,16 @@ RecordSummary recordSummary(const LoanOutcome& outcome) {
 
 RecordError recordError(const LoanError& error) {
     RecordError record;
-    record.kind = error.kind;
+    record.kind = errorKindName(error);
     record.message = errorText(error);
     record.description = describeError(error);
-    record.field = error.field;
-    record.beeps = error.beeps;
-    record.step = error.step;
-    record.fields = error.fields;
+    record.field = errorField(error);
+    std::visit(Overloaded{[&](const InvalidMonth& month) { record.beeps = month.beeps; },
+                          [&](const FatalFault& fatal) { record.step = fatal.step; },
+                          [&](const FieldCount& count) { record.fields = count.fields; },
+                          [](const auto&) {
+                          }},
+               error);
     return record;
 }
 

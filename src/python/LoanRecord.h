@@ -29,7 +29,7 @@ struct RecordSummary {
 
 // Why a loan has no complete schedule, in the program's own words.
 struct RecordError {
-    LoanError::Kind kind = LoanError::Kind::refused;
+    std::string kind;        // the kind's name: "refused", "too_long", "fatal", ...
     std::string message;     // "?Redo from start", "invalid month", "Division by zero", ...
     std::string description; // the one-line report: "rate: ?Redo from start"
     std::string field;       // the refused answer's name, or empty

@@ -381,8 +381,7 @@ PYBIND11_MODULE(_core, module) {
         .def_property_readonly("payment_value", [](const RecordSummary& s) { return s.values[3]; });
 
     py::class_<RecordError>(module, "LoanError")
-        .def_property_readonly("kind",
-                               [](const RecordError& e) { return amort::errorKindName(e.kind); })
+        .def_readonly("kind", &RecordError::kind)
         .def_readonly("message", &RecordError::message)
         .def_readonly("description", &RecordError::description)
         .def_readonly("field", &RecordError::field)

@@ -98,7 +98,7 @@ CodeMove moveOn(ReadPlace place, char code, BatchSyntax syntax) {
 }
 
 LoanOutcome errorOutcome(const std::vector<std::string>& fields, const LineInfo& info,
-                         const BatchLayout& layout, LoanError error) {
+                         const BatchLayout& layout, const LoanError& error) {
     LoanOutcome outcome;
     outcome.number = info.number;
     outcome.id = idOf(fields, layout);
@@ -110,9 +110,7 @@ LoanOutcome errorOutcome(const std::vector<std::string>& fields, const LineInfo&
 // when every answer fits, the line itself was too long (a field beyond the last one).
 LoanOutcome tooLongOutcome(const std::vector<std::string>& fields, const LineInfo& info,
                            const BatchLayout& layout) {
-    LoanError error;
-    error.kind = LoanError::Kind::tooLong;
-    error.field = "line";
+    TooLongAnswer error{"line"};
     for (const ColumnName& column : columnNames) {
         const int field = layout.fieldOf[indexOf(column.column)];
         if (field >= 0 && static_cast<std::size_t>(field) < fields.size() &&
@@ -404,17 +402,11 @@ LoanOutcome loanOfLine(std::string_view line, const LineInfo& info, const BatchL
         fields.emplace_back();
     }
     if (static_cast<int>(fields.size()) != layout.fields) {
-        LoanError error;
-        error.kind = LoanError::Kind::fieldCount;
-        error.fields = static_cast<int>(fields.size());
-        return errorOutcome(fields, info, layout, error);
+        return errorOutcome(fields, info, layout, FieldCount{static_cast<int>(fields.size())});
     }
     const int idField = layout.fieldOf[indexOf(Column::id)];
     if (idField >= 0 && fields[static_cast<std::size_t>(idField)].size() > longestField) {
-        LoanError error;
-        error.kind = LoanError::Kind::tooLong;
-        error.field = "id";
-        return errorOutcome(fields, info, layout, error);
+        return errorOutcome(fields, info, layout, TooLongAnswer{"id"});
     }
     const auto answer = [&](Column column) {
         const int field = layout.fieldOf[indexOf(column)];

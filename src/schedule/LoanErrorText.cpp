@@ -1,90 +1,102 @@
 #include "schedule/LoanErrorText.h"
 
-#include <algorithm>
-#include <array>
+#include "schedule/Overloaded.h"
 
 namespace amort {
 
 namespace {
 
 struct KindTexts {
-    LoanError::Kind kind;
     std::string_view name;
     std::string_view text; // empty for a fault of a step, which has its fault's message
 };
 
-const std::array<KindTexts, 7> kindTexts = {{
-    {LoanError::Kind::refused, "refused", "?Redo from start"},
-    {LoanError::Kind::overflow, "overflow", "Overflow"},
-    {LoanError::Kind::tooLong, "too_long", "answer too long"},
-    {LoanError::Kind::invalidMonth, "invalid_month", "invalid month"},
-    {LoanError::Kind::fatal, "fatal", ""},
-    {LoanError::Kind::fieldCount, "field_count", "wrong number of fields"},
-    {LoanError::Kind::endless, "endless", "endless schedule"},
-}};
+KindTexts textsOf(const RefusedAnswer& /*refused*/) {
+    return {"refused", "?Redo from start"};
+}
+KindTexts textsOf(const OverflowAnswer& /*overflow*/) {
+    return {"overflow", "Overflow"};
+}
+KindTexts textsOf(const TooLongAnswer& /*tooLong*/) {
+    return {"too_long", "answer too long"};
+}
+KindTexts textsOf(const InvalidMonth& /*month*/) {
+    return {"invalid_month", "invalid month"};
+}
+KindTexts textsOf(const FatalFault& /*fatal*/) {
+    return {"fatal", ""};
+}
+KindTexts textsOf(const FieldCount& /*count*/) {
+    return {"field_count", "wrong number of fields"};
+}
+KindTexts textsOf(const EndlessSchedule& /*endless*/) {
+    return {"endless", "endless schedule"};
+}
 
-const KindTexts& textsOf(LoanError::Kind kind) {
-    const auto* found = std::find_if(kindTexts.begin(), kindTexts.end(),
-                                     [kind](const KindTexts& texts) { return texts.kind == kind; });
-    return found == kindTexts.end() ? kindTexts.front() : *found;
+KindTexts textsOf(const LoanError& error) {
+    return std::visit([](const auto& kind) { return textsOf(kind); }, error);
 }
 
 } // namespace
 
 std::string_view errorText(const LoanError& error) {
-    if (error.kind == LoanError::Kind::fatal) {
-        return faultMessage(error.fault);
+    if (const auto* fatal = std::get_if<FatalFault>(&error)) {
+        return faultMessage(fatal->fault);
     }
-    return textsOf(error.kind).text;
+    return textsOf(error).text;
 }
 
-std::string_view errorKindName(LoanError::Kind kind) {
-    return textsOf(kind).name;
+std::string_view errorKindName(const LoanError& error) {
+    return textsOf(error).name;
 }
 
 ErrorDetail errorDetail(const LoanError& error) {
-    switch (error.kind) {
-    case LoanError::Kind::invalidMonth:
-        return {"beeps", std::to_string(error.beeps), true};
-    case LoanError::Kind::fatal:
-        return {"line", std::to_string(error.step), true};
-    case LoanError::Kind::fieldCount:
-        return {"fields", std::to_string(error.fields), true};
-    case LoanError::Kind::endless:
-        return {};
-    case LoanError::Kind::refused:
-    case LoanError::Kind::overflow:
-    case LoanError::Kind::tooLong:
-        break;
-    }
-    return {"field", std::string(error.field), false};
+    return std::visit(Overloaded{
+                          [](const InvalidMonth& month) {
+                              return ErrorDetail{"beeps", std::to_string(month.beeps), true};
+                          },
+                          [](const FatalFault& fatal) {
+                              return ErrorDetail{"line", std::to_string(fatal.step), true};
+                          },
+                          [](const FieldCount& count) {
+                              return ErrorDetail{"fields", std::to_string(count.fields), true};
+                          },
+                          [](const EndlessSchedule&) { return ErrorDetail{}; },
+                          [&error](const auto&) {
+                              return ErrorDetail{"field", std::string(errorField(error)), false};
+                          },
+                      },
+                      error);
 }
 
 std::string describeProblem(const LoanError& error) {
-    switch (error.kind) {
-    case LoanError::Kind::fatal:
-        return std::string(errorText(error)) + " in line " + std::to_string(error.step);
-    case LoanError::Kind::invalidMonth:
-        return "invalid month (" + std::to_string(error.beeps) +
-               (error.beeps == 1 ? " beep)" : " beeps)");
-    case LoanError::Kind::fieldCount:
-        return "wrong number of fields: " + std::to_string(error.fields) +
-               " (amount, rate, term, month and year, separated by tabs)";
-    case LoanError::Kind::endless:
-        return "endless schedule: payment numbers stop growing at 16777216";
-    case LoanError::Kind::refused:
-    case LoanError::Kind::overflow:
-    case LoanError::Kind::tooLong:
-        break;
-    }
-    return std::string(errorText(error));
+    return std::visit(
+        Overloaded{
+            [&error](const FatalFault& fatal) {
+                return std::string(errorText(error)) + " in line " + std::to_string(fatal.step);
+            },
+            [](const InvalidMonth& month) {
+                return "invalid month (" + std::to_string(month.beeps) +
+                       (month.beeps == 1 ? " beep)" : " beeps)");
+            },
+            [](const FieldCount& count) {
+                return "wrong number of fields: " + std::to_string(count.fields) +
+                       " (amount, rate, term, month and year, separated by tabs)";
+            },
+            [](const EndlessSchedule&) {
+                return std::string("endless schedule: payment numbers stop growing at 16777216");
+            },
+            [&error](const auto&) { return std::string(errorText(error)); },
+        },
+        error);
 }
 
 std::string describeError(const LoanError& error) {
-    if (error.field.empty()) {
+    const std::string_view field = errorField(error);
+    if (field.empty()) {
         return describeProblem(error);
     }
-    return std::string(error.field) + ": " + describeProblem(error);
+    return std::string(field) + ": " + describeProblem(error);
 }
 
 } // namespace amort

@@ -14,7 +14,7 @@ namespace amort {
 // "Division by zero", ...
 std::string_view errorText(const LoanError& error);
 // The kind's name for the Python package: "refused", "too_long", "invalid_month", "fatal", ...
-std::string_view errorKindName(LoanError::Kind kind);
+std::string_view errorKindName(const LoanError& error);
 
 // The detail that goes with an error in a CSV or JSON record: which answer, how many beeps,
 // which step, how many fields.

@@ -4,6 +4,7 @@
 #include "entry/MonthYear.h"
 #include "numeric/Step.h"
 #include "numeric/TextToNumber.h"
+#include "schedule/Overloaded.h"
 
 #include <utility>
 
@@ -25,7 +26,7 @@ public:
     // The typed line as a Text, or the error of an answer the line editor could not hold.
     Text typedLine(std::string_view field, const std::string& answer) {
         if (answer.size() > std::size_t{longestAnswer}) {
-            refuse(LoanError::Kind::tooLong, field, answer);
+            refuse(TooLongAnswer{field}, answer);
         }
         return Text(answer);
     }
@@ -36,9 +37,9 @@ public:
         case NumberAnswer::Status::accepted:
             return converted.value;
         case NumberAnswer::Status::refused:
-            refuse(LoanError::Kind::refused, field, answer);
+            refuse(RefusedAnswer{field}, answer);
         case NumberAnswer::Status::overflow:
-            refuse(LoanError::Kind::overflow, field, answer);
+            refuse(OverflowAnswer{field}, answer);
         }
         return converted.value;
     }
@@ -46,17 +47,12 @@ public:
     Text text(std::string_view field, const std::string& answer) {
         std::optional<Text> converted = textAnswer(typedLine(field, answer));
         if (!converted) {
-            refuse(LoanError::Kind::refused, field, answer);
+            refuse(RefusedAnswer{field}, answer);
         }
         return std::move(*converted);
     }
 
-    [[noreturn]] void refuse(LoanError::Kind kind, std::string_view field,
-                             const std::string& answer, int beeps = 0) {
-        LoanError error;
-        error.kind = kind;
-        error.field = field;
-        error.beeps = beeps;
+    [[noreturn]] void refuse(const LoanError& error, const std::string& answer) {
         outcome_.error = error;
         outcome_.refusedText = answer;
         throw Refusal{};
@@ -74,7 +70,7 @@ void enterTerms(const LoanAnswers& answers, const Text& todayText, LoanOutcome& 
     terms.termYears = convert.number("term", answers.term);
     const MonthChoice month = takeMonthAnswer(convert.text("month", answers.month), terms);
     if (month.verdict != MonthChoice::Verdict::accepted) {
-        convert.refuse(LoanError::Kind::invalidMonth, "month", answers.month, month.beeps());
+        convert.refuse(InvalidMonth{month.beeps()}, answers.month);
     }
     takeYearAnswer(convert.text("year", answers.year), todayText, terms);
 }
@@ -83,24 +79,30 @@ void computePaymentAndSummary(LoanOutcome& outcome) {
     outcome.payment = computePayment(outcome.terms);
     outcome.summary = summaryFigures(outcome.terms, *outcome.payment);
     if (outcome.payment->paymentCount >= endlessCount) {
-        LoanError error;
-        error.kind = LoanError::Kind::endless;
-        outcome.error = error;
+        outcome.error = EndlessSchedule{};
     }
 }
 
 } // namespace
 
 LoanError fatalLoanError(const FatalError& fatal) {
-    LoanError error;
-    error.kind = LoanError::Kind::fatal;
-    error.fault = fatal.kind;
-    error.step = fatal.step;
-    return error;
+    return FatalFault{fatal.kind, fatal.step};
+}
+
+std::string_view errorField(const LoanError& error) {
+    return std::visit(Overloaded{[](const RefusedAnswer& refused) { return refused.field; },
+                                 [](const OverflowAnswer& overflow) { return overflow.field; },
+                                 [](const TooLongAnswer& tooLong) { return tooLong.field; },
+                                 [](const InvalidMonth&) { return std::string_view{"month"}; },
+                                 [](const auto&) {
+                                     return std::string_view{};
+                                 }},
+                      error);
 }
 
 bool isInputError(const LoanError& error) {
-    return error.kind != LoanError::Kind::fatal && error.kind != LoanError::Kind::endless;
+    return !std::holds_alternative<FatalFault>(error) &&
+           !std::holds_alternative<EndlessSchedule>(error);
 }
 
 LoanOutcome computeLoan(const LoanAnswers& answers, const Text& todayText, long number) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace amort {
 
@@ -24,24 +25,36 @@ struct LoanAnswers {
     std::string id;   // the loan's own name in a batch, echoed in its record; may be empty
 };
 
-// Why a loan has no complete schedule.
-struct LoanError {
-    enum class Kind {
-        refused,      // "?Redo from start" at a prompt
-        overflow,     // "Overflow", then "?Redo from start"
-        tooLong,      // more than the line editor takes
-        invalidMonth, // one or two beeps
-        fatal,        // a fault of a numbered step: "Division by zero in line 510"
-        fieldCount,   // a batch line without the five answers
-        endless,      // payment numbers that can no longer reach the count
-    };
-    Kind kind = Kind::refused;
-    std::string_view field; // the prompt's answer: "amount", "rate", "term", "month", "year"
+// Why a loan has no complete schedule: one kind each, with only what that kind knows. An
+// answer's `field` is the prompt's answer ("amount", "rate", "term", "month", "year") or a
+// batch line's own column ("id", "line").
+struct RefusedAnswer { // "?Redo from start" at a prompt
+    std::string_view field;
+};
+struct OverflowAnswer { // "Overflow", then "?Redo from start"
+    std::string_view field;
+};
+struct TooLongAnswer { // more than the line editor takes
+    std::string_view field;
+};
+struct InvalidMonth { // one or two beeps
     int beeps = 0;
+};
+struct FatalFault { // a fault of a numbered step: "Division by zero in line 510"
     FaultKind fault = FaultKind::overflow;
     int step = 0;
+};
+struct FieldCount { // a batch line without the five answers
     int fields = 0;
 };
+struct EndlessSchedule {}; // payment numbers that can no longer reach the count
+
+using LoanError = std::variant<RefusedAnswer, OverflowAnswer, TooLongAnswer, InvalidMonth,
+                               FatalFault, FieldCount, EndlessSchedule>;
+
+// The name of the answer an input error is about: an invalid month is always the month's. Empty
+// for the program's own ends of a loan and for a line without its five answers.
+std::string_view errorField(const LoanError& error);
 
 // One loan from its answers: the terms as the entry leaves them, the payment, the summary
 // figures, and the error that stopped it, if any. The rows are not held: they are listed by

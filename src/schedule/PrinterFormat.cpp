@@ -5,6 +5,7 @@
 #include "entry/MonthYear.h"
 #include "numeric/Step.h"
 #include "reports/PrintedListing.h"
+#include "schedule/Overloaded.h"
 
 namespace amort {
 
@@ -13,14 +14,15 @@ namespace {
 // The program asks about the printer after the whole entry: a refused answer, an invalid month
 // or a fault while a date answer is converted ends the loan before it.
 bool reachedPrinterQuestion(const LoanError& error) {
-    switch (error.kind) {
-    case LoanError::Kind::fatal:
-        return error.step != monthAnswerStep && error.step != yearAnswerStep;
-    case LoanError::Kind::endless:
-        return true;
-    default:
-        return false;
-    }
+    return std::visit(Overloaded{[](const FatalFault& fatal) {
+                                     return fatal.step != monthAnswerStep &&
+                                            fatal.step != yearAnswerStep;
+                                 },
+                                 [](const EndlessSchedule&) { return true; },
+                                 [](const auto&) {
+                                     return false;
+                                 }},
+                      error);
 }
 
 // A printer that writes into the loan's record: every printed line is passed on as it ends, as a
@@ -53,7 +55,7 @@ public:
         try {
             sendPrinterSetUp(printer);
             // An endless schedule would print for ever: only its set-up is given.
-            const bool endless = loan.error && loan.error->kind == LoanError::Kind::endless;
+            const bool endless = loan.error && std::holds_alternative<EndlessSchedule>(*loan.error);
             if (loan.payment && !endless) {
                 printListing(printer, {loan.terms, *loan.payment});
             }

@@ -281,7 +281,7 @@ int runSingleLoan(const Options& options, const ScheduleWriter& writer, Schedule
     }
     const LoanOutcome outcome = computeLoan(answers, io.todayText);
     if (outcome.error && isInputError(*outcome.error)) {
-        io.errors << programName << ": " << outcome.error->field << " \""
+        io.errors << programName << ": " << errorField(*outcome.error) << " \""
                   << shownText(outcome.refusedText) << "\": " << describeProblem(*outcome.error)
                   << "\n";
         return scheduleInputRefused;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <variant>
 
 namespace amort {
 namespace {
@@ -108,8 +109,9 @@ TEST_P(RecordStreaming, AFaultAmongTheRowsIsReturnedAndTheLoanIsLeftAsItWas) {
     EXPECT_FALSE(loan.error.has_value());
     for (const std::optional<LoanError>& error : {firstError, secondError}) {
         ASSERT_TRUE(error.has_value());
-        EXPECT_EQ(error->kind, LoanError::Kind::fatal);
-        EXPECT_EQ(error->step, 320);
+        const auto* fatal = std::get_if<FatalFault>(&*error);
+        ASSERT_NE(fatal, nullptr);
+        EXPECT_EQ(fatal->step, 320);
     }
     EXPECT_TRUE(first.text == second.text);
 }
