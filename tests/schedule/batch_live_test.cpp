@@ -58,6 +58,12 @@ class BatchStopSignal : public ::testing::TestWithParam<StopCase> {};
 
 // Waiting for input: every line given has its record, and the program ends by the signal.
 TEST_P(BatchStopSignal, WhileWaitingForInputEndsAfterTheRecordsOfItsLines) {
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer runs a signal's handler only when the thread it reached next enters the
+    // library; a worker that waits for the reader's lock never does, so the handler never wakes
+    // the reader that waits for input, and the run waits for ever.
+    GTEST_SKIP() << "ThreadSanitizer holds back the stop signal of a thread waiting for a lock";
+#endif
     LiveProgram batch({program, "--format", "json", "-j", "3", "--batch", "-"});
     batch.write(shortLoan + shortLoan);
     ASSERT_TRUE(batch.waitForLines(2));
