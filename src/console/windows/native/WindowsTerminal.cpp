@@ -4,6 +4,7 @@
 #include "console/screen/ScreenTranscript.h"
 #include "console/windows/ConsoleCells.h"
 #include "console/windows/ConsoleKeys.h"
+#include "console/windows/ConsoleRedraw.h"
 
 #include <array>
 #include <atomic>
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 #include <windows.h>
 
@@ -71,6 +73,10 @@ BOOL WINAPI onControlEvent(DWORD event) {
         ::Sleep(INFINITE);
     }
     return TRUE;
+}
+
+bool sameWindow(const SMALL_RECT& a, const SMALL_RECT& b) {
+    return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
 }
 
 DWORD waitMilliseconds(Micros wait) {
@@ -140,10 +146,16 @@ private:
     HANDLE screenBuffer_ = nullptr;
     std::deque<Key> keys_;
     std::optional<TextScreen> shown_;
+    // The cells last written and the window they were written to: an update writes only what
+    // changed; cleared, the next one writes everything.
+    std::vector<ConsoleCell> written_;
+    SMALL_RECT writtenWindow_{};
     ToneThread tone_;
     bool finished_ = false;
     bool capsLockAlwaysOn_;
 
+    void writeCells(std::vector<ConsoleCell> cells, const SMALL_RECT& window,
+                    const ConsoleRegion& region);
     void endRunIfAsked() const;
     void readInput();
     void wait(Micros wait, bool watchInput);
@@ -183,22 +195,45 @@ WindowsTerminal::~WindowsTerminal() {
 void WindowsTerminal::present(const TextScreen& screen) {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     ::GetConsoleScreenBufferInfo(screenBuffer_, &info);
-    const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
-    const int columns = info.srWindow.Right - info.srWindow.Left + 1;
-    const std::vector<ConsoleCell> cells = consoleCellsOf(screen, rows, columns);
-    SMALL_RECT region = info.srWindow;
-    ::WriteConsoleOutputW(screenBuffer_, reinterpret_cast<const CHAR_INFO*>(cells.data()),
-                          COORD{static_cast<SHORT>(columns), static_cast<SHORT>(rows)}, COORD{0, 0},
-                          &region);
+    const SMALL_RECT window = info.srWindow;
+    const int rows = window.Bottom - window.Top + 1;
+    const int columns = window.Right - window.Left + 1;
+    std::vector<ConsoleCell> cells = consoleCellsOf(screen, rows, columns);
+    if (!sameWindow(window, writtenWindow_)) {
+        written_.clear();
+    }
+    if (const std::optional<ConsoleRegion> changed = changedRegion(written_, cells, columns)) {
+        writeCells(std::move(cells), window, *changed);
+    }
     const ConsolePosition cursor = consoleCursorOf(screen, rows, columns);
-    ::SetConsoleCursorPosition(screenBuffer_,
-                               COORD{static_cast<SHORT>(info.srWindow.Left + cursor.column),
-                                     static_cast<SHORT>(info.srWindow.Top + cursor.row)});
+    ::SetConsoleCursorPosition(screenBuffer_, COORD{static_cast<SHORT>(window.Left + cursor.column),
+                                                    static_cast<SHORT>(window.Top + cursor.row)});
     const CONSOLE_CURSOR_INFO shape{screen.cursorShape() == CursorShape::insert ? insertCursorSize
                                                                                 : normalCursorSize,
                                     screen.cursorVisible() ? TRUE : FALSE};
     ::SetConsoleCursorInfo(screenBuffer_, &shape);
     shown_ = screen;
+}
+
+// Writes the region of `cells` (the whole window's) to its place in the window; when the console
+// takes it, the cells are what the window shows, else nothing is known of it.
+void WindowsTerminal::writeCells(std::vector<ConsoleCell> cells, const SMALL_RECT& window,
+                                 const ConsoleRegion& region) {
+    const auto columns = static_cast<SHORT>(window.Right - window.Left + 1);
+    const auto rows = static_cast<SHORT>(window.Bottom - window.Top + 1);
+    SMALL_RECT target{static_cast<SHORT>(window.Left + region.left),
+                      static_cast<SHORT>(window.Top + region.top),
+                      static_cast<SHORT>(window.Left + region.right),
+                      static_cast<SHORT>(window.Top + region.bottom)};
+    const BOOL written = ::WriteConsoleOutputW(
+        screenBuffer_, reinterpret_cast<const CHAR_INFO*>(cells.data()), COORD{columns, rows},
+        COORD{static_cast<SHORT>(region.left), static_cast<SHORT>(region.top)}, &target);
+    if (written == 0) {
+        written_.clear();
+        return;
+    }
+    written_ = std::move(cells);
+    writtenWindow_ = window;
 }
 
 void WindowsTerminal::endRunIfAsked() const {
@@ -220,6 +255,7 @@ void WindowsTerminal::readInput() {
         for (DWORD i = 0; i < count; ++i) {
             const INPUT_RECORD& record = records[i];
             if (record.EventType == WINDOW_BUFFER_SIZE_EVENT && shown_) {
+                written_.clear(); // a resize may have cut or moved what the buffer held
                 present(*shown_);
             }
             if (record.EventType != KEY_EVENT) {
