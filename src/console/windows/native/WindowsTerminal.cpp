@@ -9,8 +9,11 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -54,9 +57,36 @@ void restoreUserConsole() {
     ::SetConsoleMode(consoleInput, userInputMode);
 }
 
-LONG WINAPI restoreOnCrash(EXCEPTION_POINTERS* /*exception*/) {
+// The handlers in force before ours, which still do their part once the console is back: the C
+// runtime's exception filter, the terminate handler that names the exception, abort's handler.
+LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
+std::terminate_handler previousTerminate = nullptr;
+using SignalHandler = void (*)(int);
+SignalHandler previousAbortHandler = SIG_DFL;
+
+// A fault nobody handles.
+LONG WINAPI restoreOnCrash(EXCEPTION_POINTERS* exception) {
     restoreUserConsole();
-    return EXCEPTION_CONTINUE_SEARCH;
+    return previousFilter != nullptr ? previousFilter(exception) : EXCEPTION_CONTINUE_SEARCH;
+}
+
+// A C++ exception nobody catches, or std::terminate: the process ends in abort, without the
+// filter and without destructors.
+[[noreturn]] void restoreOnTerminate() {
+    restoreUserConsole();
+    if (previousTerminate != nullptr) {
+        previousTerminate();
+    }
+    std::abort();
+}
+
+// abort, from the terminate handler or from anywhere else, raises SIGABRT before it ends the
+// process.
+void restoreOnAbort(int signal) {
+    restoreUserConsole();
+    if (previousAbortHandler != SIG_DFL && previousAbortHandler != SIG_IGN) {
+        previousAbortHandler(signal);
+    }
 }
 
 // Ctrl-C (when it comes as a signal) and Ctrl-Break are the break; the end of the window, of the
@@ -179,7 +209,9 @@ WindowsTerminal::WindowsTerminal(bool capsLockAlwaysOn) : capsLockAlwaysOn_(caps
     const SMALL_RECT pcWindow{0, 0, TextScreen::columns - 1, TextScreen::rows - 1};
     ::SetConsoleScreenBufferSize(screenBuffer_, pcScreen);
     ::SetConsoleWindowInfo(screenBuffer_, TRUE, &pcWindow);
-    ::SetUnhandledExceptionFilter(restoreOnCrash);
+    previousFilter = ::SetUnhandledExceptionFilter(restoreOnCrash);
+    previousTerminate = std::set_terminate(restoreOnTerminate);
+    previousAbortHandler = std::signal(SIGABRT, restoreOnAbort);
     ::SetConsoleCtrlHandler(onControlEvent, TRUE);
     // Keys as events, one at a time, with Ctrl-C among them; resizes reported.
     ::SetConsoleMode(consoleInput, ENABLE_WINDOW_INPUT);
@@ -189,6 +221,9 @@ WindowsTerminal::WindowsTerminal(bool capsLockAlwaysOn) : capsLockAlwaysOn_(caps
 WindowsTerminal::~WindowsTerminal() {
     tone_.stop();
     restoreUserConsole();
+    std::signal(SIGABRT, previousAbortHandler);
+    std::set_terminate(previousTerminate);
+    ::SetUnhandledExceptionFilter(previousFilter);
     ::CloseHandle(screenBuffer_);
 }
 
