@@ -1,11 +1,12 @@
 #pragma once
 
 #include "schedule/LoanOutcome.h"
+#include "system/LargeBlock.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,28 +16,27 @@ namespace amort {
 // One column of a frame: a buffer of plain values that a numpy array can take over as it is (the
 // buffer, not a copy). The values are not initialised when it is made: the threads that fill a
 // frame write every one of them, and touch its pages for the first time as they do, on their own
-// cores rather than all on one.
+// cores rather than all on one. A large column is in huge pages (LargeBlock).
 template <class T> class FrameColumn {
 public:
     FrameColumn() = default;
-    explicit FrameColumn(std::size_t size)
-        : values_(std::make_unique_for_overwrite<T[]>(size)), size_(size) {}
+    explicit FrameColumn(std::size_t size) : block_(size * sizeof(T)), size_(size) {}
 
-    T* data() { return values_.get(); }
-    const T* data() const { return values_.get(); }
+    T* data() { return static_cast<T*>(block_.data()); }
+    const T* data() const { return static_cast<const T*>(block_.data()); }
     std::size_t size() const { return size_; }
-    T& operator[](std::size_t index) { return values_[index]; }
-    const T& operator[](std::size_t index) const { return values_[index]; }
+    T& operator[](std::size_t index) { return data()[index]; }
+    const T& operator[](std::size_t index) const { return data()[index]; }
     // Keeps the first `size` values (the allocation stays as it was).
     void shrink(std::size_t size) { size_ = std::min(size, size_); }
-    // Hands the buffer over: its owner deletes it with delete[].
-    T* release() {
+    // Hands the buffer over, to be given back when its block goes.
+    LargeBlock release() {
         size_ = 0;
-        return values_.release();
+        return std::move(block_);
     }
 
 private:
-    std::unique_ptr<T[]> values_;
+    LargeBlock block_;
     std::size_t size_ = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <exception>
+#include <memory>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -24,11 +25,15 @@ std::size_t appendLineItems(const py::list& items, std::string& bytes);
 
 namespace {
 
-// A column as a numpy array that owns its buffer: the capsule deletes it with the array.
+// A column as a numpy array that owns its buffer: the capsule gives the block back with the
+// array.
 template <class T> py::array_t<T> adopt(FrameColumn<T>& column) {
     const auto size = static_cast<py::ssize_t>(column.size());
-    T* values = column.release();
-    const py::capsule owner(values, [](void* buffer) { delete[] static_cast<T*>(buffer); });
+    auto block = std::make_unique<LargeBlock>(column.release());
+    T* const values = static_cast<T*>(block->data());
+    const py::capsule owner(block.get(),
+                            [](void* owned) { delete static_cast<LargeBlock*>(owned); });
+    static_cast<void>(block.release()); // the capsule's now
     return py::array_t<T>({size}, {static_cast<py::ssize_t>(sizeof(T))}, values, owner);
 }
 
