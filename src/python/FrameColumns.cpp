@@ -1,5 +1,6 @@
 #include "python/FrameColumns.h"
 
+#include "python/PlainFigure.h"
 #include "reports/Figures.h"
 #include "schedule/LoanErrorText.h"
 #include "schedule/Overloaded.h"
@@ -21,8 +22,6 @@ constexpr double noValue = std::numeric_limits<double>::quiet_NaN();
 constexpr std::size_t monthNameLength = 3;
 constexpr int monthCount = 12;
 constexpr int yearDigits = 4;
-// Room for a figure written plainly: "-" and 38 digits, the point and two decimals, with slack.
-constexpr std::size_t plainCapacity = 64;
 
 // The errors that are not a fault of a step; the faults follow, one text each.
 const std::array<LoanError, 6> inputErrorKinds = {
@@ -126,17 +125,11 @@ private:
     std::optional<std::int16_t> year_;
 };
 
-std::string_view plainForm(double value, int decimals, std::array<char, plainCapacity>& room) {
-    const auto written = std::to_chars(room.data(), room.data() + room.size(), value,
-                                       std::chars_format::fixed, decimals);
-    return {room.data(), static_cast<std::size_t>(written.ptr - room.data())};
-}
-
 void keepShownFigure(const Figure& figure, Real value, int decimals, std::size_t row,
                      SparseTexts& texts) {
-    std::array<char, plainCapacity> room{};
+    PlainFigureRoom room;
     const std::string_view text = figure.trimmed();
-    if (text != plainForm(value.toDouble(), decimals, room)) {
+    if (text != plainFigure(value.toDouble(), decimals, room)) {
         texts.emplace_back(row, std::string(text));
     }
 }
