@@ -21,6 +21,8 @@ std::string shownFigure(const Figure& figure) {
     return std::string(figure.trimmed());
 }
 
+} // namespace
+
 RecordSummary recordSummary(const LoanOutcome& outcome) {
     const SummaryFigures& figures = *outcome.summary;
     RecordSummary summary;
@@ -46,8 +48,6 @@ RecordError recordError(const LoanError& error) {
                error);
     return record;
 }
-
-} // namespace
 
 RecordRow makeRecordRow(const ScheduleRow& row) {
     const RowFigures figures = rowFigures(row);

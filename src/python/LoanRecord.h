@@ -40,6 +40,9 @@ struct RecordError {
 
 // A row of the schedule as a record row.
 RecordRow makeRecordRow(const ScheduleRow& row);
+// The summary of a loan that has one, and an error, as records carry them.
+RecordSummary recordSummary(const LoanOutcome& outcome);
+RecordError recordError(const LoanError& error);
 
 // The rows of a loan listed again, one at a time, for a loan too long to hold its rows: the
 // engine gives the same rows every time. The listing ends before a row that fails.

@@ -61,6 +61,10 @@ std::size_t fieldIndex(const std::vector<std::string>& fields, std::string_view 
 }
 
 void useRowType(const py::object& type) {
+    if (!PyType_Check(type.ptr()) ||
+        PyType_IsSubtype(reinterpret_cast<PyTypeObject*>(type.ptr()), &PyTuple_Type) == 0) {
+        throw py::type_error("the row type is not a tuple type");
+    }
     const auto fields = type.attr("_fields").cast<std::vector<std::string>>();
     if (fields.size() != rowTextNames.size() + rowValueNames.size()) {
         throw py::value_error("the row type has other fields than a row");
@@ -98,6 +102,38 @@ py::list rowObjects(const LoanRecord& record) {
     }
     return rows;
 }
+
+} // namespace
+
+// A row of the package's Row type from its texts and values, each put where the type has it. It
+// is made as tuple.__new__ makes an instance of a tuple type, without calling the type: a row's
+// own __new__ is a Python function, and hundreds of rows are made for one loan.
+py::object newRow(std::array<py::object, rowTextNames.size()>& texts,
+                  const std::array<double, rowValueNames.size()>& values) {
+    const RowType& type = rowType();
+    if (!type.type) {
+        throw py::type_error("no row type: amort._core.use_row_type(Row) first");
+    }
+    auto* const rowClass = reinterpret_cast<PyTypeObject*>(type.type.ptr());
+    auto row = py::reinterpret_steal<py::object>(
+        rowClass->tp_alloc(rowClass, rowTextNames.size() + rowValueNames.size()));
+    if (!row) {
+        throw py::error_already_set();
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        PyTuple_SET_ITEM(row.ptr(), type.textAt[i], texts[i].release().ptr());
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        PyObject* const value = PyFloat_FromDouble(values[i]);
+        if (value == nullptr) {
+            throw py::error_already_set(); // the row's empty fields are none of the tuple's
+        }
+        PyTuple_SET_ITEM(row.ptr(), type.valueAt[i], value);
+    }
+    return row;
+}
+
+namespace {
 
 LoanRecord computeOne(const std::string& amount, const std::string& rate, const std::string& term,
                       const std::string& month, const std::string& year) {
@@ -355,6 +391,8 @@ private:
 
 // The frames of a batch (amort_core_frames_main.cpp).
 void bindFrames(py::module_& module);
+// One loan's listing (amort_core_listing_main.cpp).
+void bindListing(py::module_& module);
 
 } // namespace amort
 
@@ -423,4 +461,5 @@ PYBIND11_MODULE(_core, module) {
         .def("take_loans", [](BatchHolder& b) { return b.batch().takeLoans(); })
         .def("close", &BatchHolder::close);
     amort::bindFrames(module);
+    amort::bindListing(module);
 }

@@ -1,13 +1,17 @@
+import copy
 import json
 import math
+import pickle
 import struct
 from decimal import Decimal
 import subprocess
 
 import numpy
+import pandas
 import pytest
 
 import amort
+from amort import _core, _frames, _loanframe
 from conftest import run_program
 from seeded_loans import seeded_lines
 
@@ -145,6 +149,71 @@ def test_to_pandas_has_the_csv_columns_with_float_figures():
     assert first.balance == "%4602089.00" and frame.loc[0, "balance_shown"] == first.balance
     assert frame.loc[11, "balance_shown"] is None
     assert frame["interest_shown"].isna().all() and frame["error"].isna().all()
+
+
+# A 30-year loan, one payment, a loan without rows, a long loan (20,400 payments, numbers past
+# four digits), "%" forms, an odd year, a fatal error after a row, the current year.
+LISTED_LOANS = [
+    ("100000", ".10", "30", "1", "2020"), ("1000", ".1", ".0834", "1", "2020"),
+    ("1000", ".1", ".08", "1", "2020"), ("100000", ".001", "1700", "1", "2020"),
+    ("5000000", ".1", "1", "1", "2020"), ("1E12", ".1", "1", "1", "2020"),
+    ("1000", ".1", "2", "1", "1.5E3"), ("1E36", "12", "10", "1", "2020"),
+    ("1000", ".1", "1", "1", ""),
+]
+LISTED_IDS = ["30 years", "one payment", "no rows", "20,400 payments", "wide balances",
+              "wide figures", "odd year", "fatal after a row", "this year"]
+
+
+def scheduled(answers):
+    """The loan of these answers, or the loan a fatal error kept, with the rows it had."""
+    try:
+        return amort.schedule(*answers)
+    except amort.FatalError as error:
+        assert error.loan.rows == error.rows
+        return error.loan
+
+
+@pytest.mark.parametrize("answers", LISTED_LOANS, ids=LISTED_IDS)
+def test_rows_from_the_columns_are_the_records_rows(answers):
+    loan = scheduled(answers)
+    assert loan.rows == tuple(_core.compute(*answers).rows)
+    assert all(type(row) is amort.Row for row in loan.rows)
+    assert {type(field) for row in loan.rows for field in row} <= {str, float}
+
+
+@pytest.mark.parametrize("answers", LISTED_LOANS, ids=LISTED_IDS)
+def test_to_pandas_from_blocks_is_the_listing_of_the_batchs_columns(answers):
+    loan = scheduled(answers)
+    for number in (loan.number, 9):
+        listed = _frames._listing_of_answers([answers], number, 0)
+        numbered = loan._replace(number=number)
+        pandas.testing.assert_frame_equal(numbered.to_pandas(), listed, check_exact=True,
+                                          check_index_type=True, check_column_type=True)
+        again = pickle.loads(pickle.dumps(numbered))  # the answers kept, listed again
+        assert again == numbered and "_listing" not in vars(again.rows)
+        pandas.testing.assert_frame_equal(again.to_pandas(), listed, check_exact=True)
+
+
+def test_a_frame_changed_leaves_the_loans_next_frame_as_it_was():
+    loan = amort.schedule("5000000", ".1", "1", "1", "2020")
+    frame = loan.to_pandas()
+    expected = frame.copy(deep=True)
+    frame.loc[0, ["interest", "month", "balance_shown", "loan"]] = [-1.0, "XXX", "x", 7]
+    frame.columns.name = "changed"
+    pandas.testing.assert_frame_equal(loan.to_pandas(), expected)
+    assert copy.deepcopy(loan).to_pandas().columns.name is None
+
+
+def test_this_pandas_builds_the_frame_from_its_blocks():
+    # The frame is made through pandas' internal blocks: a pandas without them (or one that
+    # deprecates them) falls back to the public constructor, which is far slower.
+    assert _loanframe.blocks_way() is not None, f"pandas {pandas.__version__} has no blocks"
+    loan = amort.schedule("1E12", ".1", "1", "1", "2020")
+    frame = loan.to_pandas()
+    blocks = loan.rows.listing().blocks(loan.number)
+    pandas.testing.assert_frame_equal(frame, _loanframe.frame_of_columns(blocks, len(frame)),
+                                      check_exact=True)
+    assert frame._mgr.nblocks == 3
 
 
 def test_version_is_the_programs(program):

@@ -18,7 +18,7 @@ import os
 import time
 from typing import Iterable, Iterator, NamedTuple, Optional, Union
 
-from . import _core, _frames
+from . import _core, _frames, _loanframe
 from ._frames import frames, iter_frames
 
 __version__ = _core.version
@@ -130,18 +130,27 @@ class Loan(NamedTuple):
         """The rows as a DataFrame: amort-schedule's CSV columns, the figures as float64 and each
         figure's text beside it in <figure>_shown where the text is not the figure's plain form
         (None elsewhere): the "%" forms of figures too wide for the listing. The frame is made
-        from the columns of amort.frames, computed again from the loan's answers."""
-        answers = getattr(self.rows, "answers", None)
-        if answers is None:  # a Loan made by hand: from its rows
+        from the columns the loan was computed into, the same that its rows were made from."""
+        if not isinstance(self.rows, _Rows):  # a Loan made by hand: from its rows
             return rows_frame([self])
-        return _frames._listing_of_answers([answers], self.number, 0)
+        return _loanframe.frame(self.rows.listing(), self.number)
 
 
 class _Rows(tuple):
-    """The rows of a loan that schedule() made, equal to the tuple of them, with the answers they
-    came from, so that to_pandas() can make their columns without a Python object a row."""
+    """The rows of a loan that schedule() made, equal to the tuple of them, with the listing they
+    were made from (its columns), so that to_pandas() makes the frame without a Python object a
+    row. A copy or a pickle keeps the answers instead, and lists the loan again when asked."""
 
     answers: tuple
+
+    def listing(self):
+        made = self.__dict__.get("_listing")
+        if made is None:
+            made = self._listing = _core.list_loan(*self.answers)
+        return made
+
+    def __getstate__(self):
+        return {"answers": self.answers}
 
 
 # Integral floats below this are exactly their integer, whose text is shorter than any answer's
@@ -183,12 +192,13 @@ def _raise_error(error, summary, rows, number):
                      error.description, rows, _loan(summary, rows, number))
 
 
-def _from_record(record, answers: Optional[tuple] = None) -> Loan:
-    rows = _Rows(record.rows)
+def _from_listing(listing, answers: tuple) -> Loan:
+    rows = _Rows(listing.rows())
     rows.answers = answers
-    if record.error is not None:
-        _raise_error(record.error, record.summary, rows, record.number)
-    return _loan(record.summary, rows, record.number)
+    rows._listing = listing
+    if listing.error is not None:
+        _raise_error(listing.error, listing.summary, rows, listing.number)
+    return _loan(listing.summary, rows, listing.number)
 
 
 def schedule(amount: Answer, rate: Answer, years: Answer, month: Answer,
@@ -201,7 +211,7 @@ def schedule(amount: Answer, rate: Answer, years: Answer, month: Answer,
     answers = [_answer_text(value, name) for value, name in
                ((amount, "amount"), (rate, "rate"), (years, "years"), (month, "month"))]
     answers.append("" if year is None else _answer_text(year, "year"))
-    return _from_record(_core.compute(*answers), tuple(answers))
+    return _from_listing(_core.list_loan(*answers), tuple(answers))
 
 
 # The most threads a batch takes, as amort-schedule's -j.
