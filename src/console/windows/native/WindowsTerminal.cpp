@@ -6,6 +6,7 @@
 #include "console/windows/ConsoleKeys.h"
 #include "console/windows/ConsoleRedraw.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -109,6 +110,22 @@ bool sameWindow(const SMALL_RECT& a, const SMALL_RECT& b) {
     return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
 }
 
+// 80 x 25 where the window allows it; else the screen is centred in what it has. A buffer
+// cannot be made smaller than its window, so a larger window is first narrowed to what it shares
+// with 80 x 25, then the buffer is set, then the window grows to it (as far as the display lets
+// it, or not at all where the terminal sets the size, such as Windows Terminal).
+void askForPcWindow(HANDLE buffer) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    ::GetConsoleScreenBufferInfo(buffer, &info);
+    const SMALL_RECT shared{
+        0, 0, std::min<SHORT>(info.srWindow.Right - info.srWindow.Left, TextScreen::columns - 1),
+        std::min<SHORT>(info.srWindow.Bottom - info.srWindow.Top, TextScreen::rows - 1)};
+    ::SetConsoleWindowInfo(buffer, TRUE, &shared);
+    ::SetConsoleScreenBufferSize(buffer, COORD{TextScreen::columns, TextScreen::rows});
+    const SMALL_RECT pcWindow{0, 0, TextScreen::columns - 1, TextScreen::rows - 1};
+    ::SetConsoleWindowInfo(buffer, TRUE, &pcWindow);
+}
+
 DWORD waitMilliseconds(Micros wait) {
     if (wait <= Micros::zero()) {
         return 0;
@@ -204,11 +221,7 @@ WindowsTerminal::WindowsTerminal(bool capsLockAlwaysOn) : capsLockAlwaysOn_(caps
     if (screenBuffer_ == INVALID_HANDLE_VALUE || wakeEvent == nullptr) {
         throw std::runtime_error("the console gives no screen buffer");
     }
-    // 80 x 25 where the window allows it; else the screen is centred in what it has.
-    const COORD pcScreen{TextScreen::columns, TextScreen::rows};
-    const SMALL_RECT pcWindow{0, 0, TextScreen::columns - 1, TextScreen::rows - 1};
-    ::SetConsoleScreenBufferSize(screenBuffer_, pcScreen);
-    ::SetConsoleWindowInfo(screenBuffer_, TRUE, &pcWindow);
+    askForPcWindow(screenBuffer_);
     previousFilter = ::SetUnhandledExceptionFilter(restoreOnCrash);
     previousTerminate = std::set_terminate(restoreOnTerminate);
     previousAbortHandler = std::signal(SIGABRT, restoreOnAbort);
