@@ -59,8 +59,7 @@ function asCsv(tsv) {
     .concat(rows.map((line) => line.split('\t').map(quote).join(','))).join('\n') + '\n';
 }
 
-let server;
-let chrome;
+const web = site.siteForTests();
 let folder;
 
 // The progress the loan book's worker reports, recorded by the test in the page as it comes.
@@ -81,14 +80,10 @@ async function recordProgress(page) {
   });
 }
 
-test.before(async () => {
-  server = await site.serveSite();
-  chrome = await site.startBrowser();
+test.before(() => {
   folder = mkdtempSync(path.join(tmpdir(), 'amort-web-loanbook-'));
 });
-test.after(async () => {
-  await chrome.close();
-  server.stop();
+test.after(() => {
   rmSync(folder, { recursive: true, force: true });
 });
 
@@ -111,9 +106,9 @@ async function giveFile(page, file, way) {
 
 // The book computed in the page and downloaded; its bytes and the page's exit status.
 async function computeInPage(file, input, format, way) {
-  const page = await chrome.browser.newPage();
+  const page = await web.browser.newPage();
   await recordProgress(page);
-  await page.goto(server.url);
+  await page.goto(web.url);
   const downloads = mkdtempSync(path.join(folder, 'downloads-'));
   const session = await page.createCDPSession();
   await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });

@@ -7,20 +7,10 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const site = require('./site.js');
 
-let server;
-let chrome;
-
-test.before(async () => {
-  server = await site.serveSite();
-  chrome = await site.startBrowser();
-});
-test.after(async () => {
-  await chrome.close();
-  server.stop();
-});
+const web = site.siteForTests();
 
 test('a strict Content-Security-Policy, nothing from elsewhere, no error in the console', async () => {
-  const page = await chrome.browser.newPage();
+  const page = await web.browser.newPage();
   const requests = [];
   const problems = [];
   page.on('request', (request) => requests.push(request.url()));
@@ -30,8 +20,7 @@ test('a strict Content-Security-Policy, nothing from elsewhere, no error in the 
     }
   });
   page.on('pageerror', (error) => problems.push(error.message));
-  await page.goto(server.url);
-  await site.waitForText(page, 'PRESS <CAPS LOCK> KEY');
+  await site.loadSite(page, web.url);
   await site.turnCapsLockOn(page);
   await site.typeLine(page, 'Y');
   await site.waitForText(page, 'PRESS <ANY KEY> TO CONTINUE');
@@ -43,17 +32,16 @@ test('a strict Content-Security-Policy, nothing from elsewhere, no error in the 
   assert.doesNotMatch(policy, /unsafe-inline|'unsafe-eval'|https?:|\*/);
   assert.equal(await page.$$eval('script:not([src])', (scripts) => scripts.length), 0,
     'no inline script');
-  assert.deepEqual(requests.filter((url) => !url.startsWith(server.url)), []);
+  assert.deepEqual(requests.filter((url) => !url.startsWith(web.url)), []);
   assert.deepEqual(problems, []);
   await page.close();
 });
 
 test('the page gives tests its xterm.js Terminal as window.amortTerminal, and nothing else', async () => {
-  const page = await chrome.browser.newPage();
-  await page.goto(server.url + 'LICENSE.txt'); // a page of the same origin without scripts
+  const page = await web.browser.newPage();
+  await page.goto(web.url + 'LICENSE.txt'); // a page of the same origin without scripts
   const blank = new Set(await page.evaluate(() => Object.keys(window)));
-  await page.goto(server.url);
-  await site.waitForText(page, 'PRESS <CAPS LOCK> KEY');
+  await site.loadSite(page, web.url);
   // Puppeteer's own bindings are not the page's.
   const added = (await page.evaluate(() => Object.keys(window)))
     .filter((name) => !blank.has(name) && !/ariaQuerySelector/.test(name));
@@ -66,23 +54,22 @@ test('the page gives tests its xterm.js Terminal as window.amortTerminal, and no
 
 test('the version and the licence are shown', async () => {
   const version = /^amort-schedule (\S+)$/m.exec(site.runSchedule(['--version']).toString())[1];
-  const page = await chrome.browser.newPage();
-  await page.goto(server.url);
+  const page = await web.browser.newPage();
+  await page.goto(web.url);
   const footer = await page.$eval('footer', (element) => element.textContent);
   assert.match(footer, new RegExp(`amort ${version.replace(/\./g, '\\.')} `));
   assert.match(footer, /MIT licence, © the amort developers/);
-  const licence = await page.goto(server.url + 'LICENSE.txt');
+  const licence = await page.goto(web.url + 'LICENSE.txt');
   assert.equal(licence.status(), 200);
   assert.match(await licence.text(), /^MIT License[\s\S]*the amort developers[\s\S]*Permission is hereby granted/);
   await page.close();
 });
 
 test('the screen is scaled to the window and stays 80 by 25', async () => {
-  const page = await chrome.browser.newPage();
+  const page = await web.browser.newPage();
   for (const [width, height] of [[800, 600], [1600, 1000], [420, 900]]) {
     await page.setViewport({ width, height });
-    await page.goto(server.url);
-    await site.waitForText(page, 'PRESS <CAPS LOCK> KEY');
+    await site.loadSite(page, web.url);
     const shown = await page.evaluate(() => {
       const screen = document.querySelector('#screen .xterm-screen').getBoundingClientRect();
       return { width: screen.width, height: screen.height, columns: window.amortTerminal.cols,
@@ -98,8 +85,8 @@ test('the screen is scaled to the window and stays 80 by 25', async () => {
 });
 
 test('offline once loaded: the page and the program come from the cache', async () => {
-  const page = await chrome.browser.newPage();
-  await page.goto(server.url);
+  const page = await web.browser.newPage();
+  await page.goto(web.url);
   await page.evaluate(async () => {
     await navigator.serviceWorker.ready;
   });

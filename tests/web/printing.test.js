@@ -10,18 +10,13 @@ const { tmpdir } = require('node:os');
 const path = require('node:path');
 const site = require('./site.js');
 
-let server;
-let chrome;
+const web = site.siteForTests();
 let folder;
 
-test.before(async () => {
-  server = await site.serveSite();
-  chrome = await site.startBrowser();
+test.before(() => {
   folder = mkdtempSync(path.join(tmpdir(), 'amort-web-printing-'));
 });
-test.after(async () => {
-  await chrome.close();
-  server.stop();
+test.after(() => {
   rmSync(folder, { recursive: true, force: true });
 });
 
@@ -41,16 +36,7 @@ function sheetsOf(bytes) {
 }
 
 async function printTheLoan(page) {
-  await site.typeLine(page, 'Y');
-  await site.waitForText(page, 'PRESS <ANY KEY> TO CONTINUE');
-  await page.keyboard.press('Space');
-  for (const [prompt, answer] of [['ENTER AMOUNT OF LOAN ->', '100000'],
-    ['ENTER ANNUAL INTEREST RATE ->', '.10'], ['ENTER TERM IN YEARS ->', '30'],
-    ['MONTH OF FIRST PAYMENT ->', '1'], ['....OTHERWISE ENTER ALL 4 DIGITS OF YEAR', '1986'],
-    ['TRANSFER TO PRINTER (Y/N)', 'Y']]) {
-    await site.waitForText(page, prompt);
-    await site.typeLine(page, answer);
-  }
+  await site.enterLoan(page, 'Y');
   await site.waitForText(page, 'DO YOU WANT ANOTHER LOAN ? (Y/N)', 30000);
   await page.waitForSelector('#printout:not([hidden]) .sheet');
 }
@@ -58,7 +44,7 @@ async function printTheLoan(page) {
 test('a printed loan: the print view, the printer bytes and the PDF of the page', async () => {
   const printerBytes = site.runSchedule(['--format', 'printer', '100000', '.10', '30', '1', '1986']);
   const expected = sheetsOf(printerBytes);
-  const page = await site.openProgram(chrome.browser, server.url);
+  const page = await site.openProgram(web.browser, web.url);
   await printTheLoan(page);
 
   const shown = await page.$$eval('#sheets .sheet', (sheets) => sheets.map((sheet) => sheet.textContent));

@@ -19,43 +19,20 @@ const payments = 360;
 const rowsPerPage = 12;
 const keyPrompt = '<ANY KEY> TO CONTINUE <ESC> TO QUIT';
 
-let server;
-let chrome;
+const web = site.siteForTests();
 
-test.before(async () => {
-  server = await site.serveSite();
-  chrome = await site.startBrowser();
-});
-test.after(async () => {
-  await chrome.close();
-  server.stop();
-});
+// What the page says once the run has ended.
+async function runEndText(page) {
+  await page.waitForSelector('#run-end:not([hidden])');
+  return page.$eval('#run-end-text', (element) => element.textContent);
+}
 
 function rowNumberText(number) {
   return String(number).padStart(4) + '   ';
 }
 
-// The loan of 100000 at `rate` for 30 years from January 1986, as typed at the prompts.
-async function enterLoan(page, printerAnswer, rate = '.10') {
-  await site.typeLine(page, 'Y');
-  await site.waitForText(page, 'PRESS <ANY KEY> TO CONTINUE');
-  await page.keyboard.press('Space');
-  const answers = [
-    ['ENTER AMOUNT OF LOAN ->', '100000'],
-    ['ENTER ANNUAL INTEREST RATE ->', rate],
-    ['ENTER TERM IN YEARS ->', '30'],
-    ['MONTH OF FIRST PAYMENT ->', '1'],
-    ['....OTHERWISE ENTER ALL 4 DIGITS OF YEAR', '1986'],
-    ['TRANSFER TO PRINTER (Y/N)', printerAnswer],
-  ];
-  for (const [prompt, answer] of answers) {
-    await site.waitForText(page, prompt);
-    await site.typeLine(page, answer);
-  }
-}
-
 test('the colour question, then the title in its colours and the border', async () => {
-  const page = await site.openProgram(chrome.browser, server.url);
+  const page = await site.openProgram(web.browser, web.url);
   const question = await site.screenRows(page);
   const displayQuestion = 'Are you using a color monitor ? (Y/N) ';
   assert.equal(question[7].slice(19, 19 + displayQuestion.length), displayQuestion);
@@ -77,8 +54,8 @@ test('a 30-year loan page by page: every row and the summary as amort-schedule g
   const summary = expected.slice(0, 2);
   const headings = expected[3];
   const scheduleRows = expected.slice(5, 5 + payments);
-  const page = await site.openProgram(chrome.browser, server.url);
-  await enterLoan(page, 'N');
+  const page = await site.openProgram(web.browser, web.url);
+  await site.enterLoan(page, 'N');
   for (let last = rowsPerPage; last <= payments; last += rowsPerPage) {
     const rows = await site.waitForText(page, new RegExp('^' + rowNumberText(last)));
     assert.deepEqual(rows.slice(0, 2).map((row) => row.trimEnd()), summary);
@@ -103,18 +80,14 @@ test('a 30-year loan page by page: every row and the summary as amort-schedule g
   assert.equal((await site.cellColours(page, 17, 4)).foreground, pcLightCyan, 'the last row');
   await site.waitForText(page, 'DO YOU WANT ANOTHER LOAN ? (Y/N)');
   await site.typeLine(page, 'N');
-  await page.waitForSelector('#run-end:not([hidden])');
-  assert.equal(await page.$eval('#run-end-text', (element) => element.textContent),
-    'The run has ended.');
+  assert.equal(await runEndText(page), 'The run has ended.');
   await page.close();
 });
 
 // The answer field of the amount prompt after the keys, as the summary then shows the amount.
 test('the line editor: insert, arrows, End, Backspace, Del and Esc', async () => {
-  const page = await site.openProgram(chrome.browser, server.url);
-  await site.typeLine(page, 'Y');
-  await site.waitForText(page, 'PRESS <ANY KEY> TO CONTINUE');
-  await page.keyboard.press('Space');
+  const page = await site.openProgram(web.browser, web.url);
+  await site.toLoanEntry(page);
   await site.waitForText(page, 'ENTER AMOUNT OF LOAN ->');
   await site.typeLine(page, '999', false);
   await page.keyboard.press('Escape'); // the line starts again
@@ -143,10 +116,8 @@ test('the line editor: insert, arrows, End, Backspace, Del and Esc', async () =>
 });
 
 test('"?Redo from start" for an answer that is not a number', async () => {
-  const page = await site.openProgram(chrome.browser, server.url);
-  await site.typeLine(page, 'Y');
-  await site.waitForText(page, 'PRESS <ANY KEY> TO CONTINUE');
-  await page.keyboard.press('Space');
+  const page = await site.openProgram(web.browser, web.url);
+  await site.toLoanEntry(page);
   await site.waitForText(page, 'ENTER AMOUNT OF LOAN ->');
   await site.typeLine(page, '12x');
   const rows = await site.waitForText(page, '?Redo from start');
@@ -171,21 +142,11 @@ for (const [month, beeps] of [['13', 1], ['FOO', 2]]) {
   test(`an invalid month (${month}) beeps ${beeps} time(s) and starts the loan entry again`, async () => {
     const refusal = site.runSchedule(['1000', '.1', '1', month, '1986'], undefined, true);
     assert.equal(refusal.status, 2, 'amort-schedule refuses the month too');
-    const page = await chrome.browser.newPage();
-    await recordTones(page);
-    await page.goto(server.url);
-    await site.waitForText(page, 'PRESS <CAPS LOCK> KEY');
-    await site.turnCapsLockOn(page);
-    await site.waitForText(page, 'Are you using a color monitor ? (Y/N)');
-    await site.typeLine(page, 'Y');
-    await site.waitForText(page, 'PRESS <ANY KEY> TO CONTINUE');
-    await page.keyboard.press('Space');
-    for (const [prompt, answer] of [['ENTER AMOUNT OF LOAN ->', '1000'],
+    const page = await site.openProgram(web.browser, web.url, recordTones);
+    await site.toLoanEntry(page);
+    await site.answerPrompts(page, [['ENTER AMOUNT OF LOAN ->', '1000'],
       ['ENTER ANNUAL INTEREST RATE ->', '.1'], ['ENTER TERM IN YEARS ->', '1'],
-      ['MONTH OF FIRST PAYMENT ->', month]]) {
-      await site.waitForText(page, prompt);
-      await site.typeLine(page, answer);
-    }
+      ['MONTH OF FIRST PAYMENT ->', month]]);
     await page.waitForFunction(() => {
       const first = window.amortTerminal.buffer.active;
       let text = '';
@@ -201,40 +162,34 @@ for (const [month, beeps] of [['13', 1], ['FOO', 2]]) {
 }
 
 test('Esc at the page prompt, then Esc again, ends the run', async () => {
-  const page = await site.openProgram(chrome.browser, server.url);
-  await enterLoan(page, 'N');
+  const page = await site.openProgram(web.browser, web.url);
+  await site.enterLoan(page, 'N');
   await site.waitForText(page, keyPrompt);
   await page.keyboard.press('Escape');
   await new Promise((resolve) => setTimeout(resolve, 200));
   await page.keyboard.press('Escape');
-  await page.waitForSelector('#run-end:not([hidden])');
-  assert.equal(await page.$eval('#run-end-text', (element) => element.textContent),
-    'The run has ended.');
+  assert.equal(await runEndText(page), 'The run has ended.');
   await page.click('#start-again');
   await site.waitForText(page, 'PRESS <CAPS LOCK> KEY');
   await page.close();
 });
 
 test('a fatal error stays readable on the screen, and the page says how the run ended', async () => {
-  const page = await site.openProgram(chrome.browser, server.url);
-  await enterLoan(page, 'N', '0');
+  const page = await site.openProgram(web.browser, web.url);
+  await site.enterLoan(page, 'N', '0');
   const rows = await site.waitForText(page, 'Division by zero in line 510');
   assert.ok(rows.some((row) => row.includes('Division by zero in line 510')));
-  await page.waitForSelector('#run-end:not([hidden])');
-  assert.equal(await page.$eval('#run-end-text', (element) => element.textContent),
-    'The run ended with the error report on the screen.');
+  assert.equal(await runEndText(page), 'The run ended with the error report on the screen.');
   await page.close();
 });
 
 test('Ctrl-C is the break: "*Break*" and the end of the run', async () => {
-  const page = await site.openProgram(chrome.browser, server.url);
+  const page = await site.openProgram(web.browser, web.url);
   await page.keyboard.down('Control');
   await page.keyboard.press('c');
   await page.keyboard.up('Control');
   const rows = await site.waitForText(page, '*Break*');
   assert.ok(rows.some((row) => row.includes('*Break*')));
-  await page.waitForSelector('#run-end:not([hidden])');
-  assert.equal(await page.$eval('#run-end-text', (element) => element.textContent),
-    'The run was broken off (*Break*).');
+  assert.equal(await runEndText(page), 'The run was broken off (*Break*).');
   await page.close();
 });

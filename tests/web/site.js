@@ -7,6 +7,7 @@ const { spawn, spawnSync, execFileSync } = require('node:child_process');
 const { mkdtempSync, readdirSync, rmSync } = require('node:fs');
 const { tmpdir } = require('node:os');
 const path = require('node:path');
+const test = require('node:test');
 // From the build's npm tree (NODE_PATH), as package-lock.json pins it.
 const puppeteer = require('puppeteer-core');
 
@@ -54,6 +55,25 @@ async function startBrowser() {
       rmSync(profile, { recursive: true, force: true });
     },
   };
+}
+
+// The site and a browser for the tests of one file: served and started before them, ended after
+// them. The object's `url` and `browser` are set once the tests run.
+function siteForTests() {
+  const web = { url: '', browser: null };
+  let server;
+  let chrome;
+  test.before(async () => {
+    server = await serveSite();
+    chrome = await startBrowser();
+    web.url = server.url;
+    web.browser = chrome.browser;
+  });
+  test.after(async () => {
+    await chrome.close();
+    server.stop();
+  });
+  return web;
 }
 
 // The 25 rows of the screen as text (80 characters each).
@@ -105,12 +125,19 @@ async function turnCapsLockOn(page) {
   });
 }
 
-// A page of the site with the program waiting at the colour question.
-async function openProgram(browser, url) {
-  const page = await browser.newPage();
-  await page.setViewport({ width: 1280, height: 900 });
+// Loads the site in `page` and waits until the program asks for Caps Lock.
+async function loadSite(page, url) {
   await page.goto(url);
   await waitForText(page, 'PRESS <CAPS LOCK> KEY');
+}
+
+// A page of the site with the program waiting at the colour question; `prepare(page)` runs before
+// the site loads.
+async function openProgram(browser, url, prepare = async () => {}) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 900 });
+  await prepare(page);
+  await loadSite(page, url);
   await turnCapsLockOn(page);
   await waitForText(page, 'Are you using a color monitor ? (Y/N)');
   return page;
@@ -122,6 +149,35 @@ async function typeLine(page, text, enter = true) {
   if (enter) {
     await page.keyboard.press('Enter');
   }
+}
+
+// Each answer typed once its prompt shows: [prompt, answer] pairs.
+async function answerPrompts(page, answers) {
+  for (const [prompt, answer] of answers) {
+    await waitForText(page, prompt);
+    await typeLine(page, answer);
+  }
+}
+
+// From the colour question (a colour monitor) past the title to the loan entry.
+async function toLoanEntry(page) {
+  await typeLine(page, 'Y');
+  await waitForText(page, 'PRESS <ANY KEY> TO CONTINUE');
+  await page.keyboard.press('Space');
+}
+
+// The loan of 100000 at `rate` for 30 years from January 1986, as typed at the prompts.
+async function enterLoan(page, printerAnswer, rate = '.10') {
+  await toLoanEntry(page);
+  const answers = [
+    ['ENTER AMOUNT OF LOAN ->', '100000'],
+    ['ENTER ANNUAL INTEREST RATE ->', rate],
+    ['ENTER TERM IN YEARS ->', '30'],
+    ['MONTH OF FIRST PAYMENT ->', '1'],
+    ['....OTHERWISE ENTER ALL 4 DIGITS OF YEAR', '1986'],
+    ['TRANSFER TO PRINTER (Y/N)', printerAnswer],
+  ];
+  await answerPrompts(page, answers);
 }
 
 // A run of amort-schedule: its standard output as bytes; with `withStatus` the output and the
@@ -146,6 +202,7 @@ async function waitForFile(file) {
 }
 
 module.exports = {
-  siteDirectory, amortSchedule, serveSite, startBrowser, screenRows, waitForText, cellColours,
-  turnCapsLockOn, openProgram, typeLine, runSchedule, waitForFile,
+  siteDirectory, amortSchedule, serveSite, startBrowser, siteForTests, screenRows, waitForText,
+  cellColours, turnCapsLockOn, loadSite, openProgram, typeLine, answerPrompts, toLoanEntry,
+  enterLoan, runSchedule, waitForFile,
 };
