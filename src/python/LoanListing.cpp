@@ -10,7 +10,6 @@ namespace {
 constexpr std::array<std::size_t, rowFigureCount> textOfFigure = {0, 3, 4, 5, 6};
 constexpr std::size_t monthText = 1;
 constexpr std::size_t yearText = 2;
-constexpr std::size_t monthNameLength = 3;
 
 double figureValue(const RowColumns& rows, RowFigure figure, std::size_t row) {
     switch (figure) {
@@ -29,6 +28,12 @@ double figureValue(const RowColumns& rows, RowFigure figure, std::size_t row) {
 }
 
 } // namespace
+
+std::string_view monthNameOf(std::int8_t month) {
+    constexpr std::size_t nameLength = 3;
+    const auto first = static_cast<std::size_t>(month - 1) * nameLength;
+    return std::string_view(MONTH_NAMES.bytes()).substr(first, nameLength);
+}
 
 LoanListing listLoan(LoanOutcome outcome) {
     LoanListing listing;
@@ -62,9 +67,7 @@ const std::array<std::string_view, 7>& ListedTexts::of(std::size_t row) {
             shown != nullptr ? std::string_view(*shown)
                              : plainFigure(figureValue(rows, which, row), decimals, rooms_[figure]);
     }
-    const auto month = static_cast<std::size_t>(rows.month[row] - 1);
-    texts_[monthText] =
-        std::string_view(MONTH_NAMES.bytes()).substr(month * monthNameLength, monthNameLength);
+    texts_[monthText] = monthNameOf(rows.month[row]);
     if (const std::string* shown = yearCursor_.at(rows.shown.years, row)) {
         texts_[yearText] = *shown;
     } else {

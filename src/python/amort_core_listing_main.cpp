@@ -37,8 +37,7 @@ public:
     py::object month(std::int8_t month) {
         py::object& name = months_.at(static_cast<std::size_t>(month - 1));
         if (!name) {
-            name = textObject(std::string_view(MONTH_NAMES.bytes())
-                                  .substr(static_cast<std::size_t>(month - 1) * 3, 3));
+            name = textObject(monthNameOf(month));
         }
         return name;
     }
