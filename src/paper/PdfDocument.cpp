@@ -96,6 +96,12 @@ void PdfDocument::addPage(const PrintedPage& page) {
     }
 }
 
+void PdfDocument::addBookmark(const PdfBookmark& bookmark) {
+    if (ok()) {
+        drawing_->addBookmark(bookmark);
+    }
+}
+
 bool PdfDocument::finish() {
     return drawing_ != nullptr && drawing_->finish();
 }

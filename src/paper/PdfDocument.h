@@ -33,6 +33,8 @@ public:
     PdfDocument& operator=(const PdfDocument&) = delete;
 
     void addPage(const PrintedPage& page);
+    // An outline entry that leads to the page added next (or nowhere, as the bookmark says).
+    void addBookmark(const PdfBookmark& bookmark);
     // Writes the rest of the document; true when all of it reached the sink.
     bool finish();
     bool ok() const;

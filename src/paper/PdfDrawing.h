@@ -9,8 +9,8 @@
 // What the programs ask of the PDF drawing module (paper/drawing/), the one part of the
 // programs that needs cairo and fontconfig: a shared object loaded only when a PDF is asked
 // for (paper/PdfDrawingModule.h), so that a run that draws no PDF loads none of their
-// libraries. Only plain values cross: a paper size, sheets of UTF-8 lines and the document's
-// bytes through a sink.
+// libraries. Only plain values cross: a paper size, sheets of UTF-8 lines, bookmarks and the
+// document's bytes through a sink.
 //
 // The module and the programs are built together and the module is refused unless it was built
 // from this header: pdfDrawingInterfaceVersion goes up with every change of the classes below
@@ -19,7 +19,7 @@
 
 namespace amort {
 
-inline constexpr int pdfDrawingInterfaceVersion = 1;
+inline constexpr int pdfDrawingInterfaceVersion = 2;
 
 // A sheet size in PostScript points (1/72 inch).
 struct Paper {
@@ -39,6 +39,16 @@ struct PdfSheet {
     std::vector<std::string> lines;
 };
 
+// An entry of the document's outline (the bookmarks a PDF reader lists beside the pages), in
+// valid UTF-8: `title`, and under it `note` unless that is empty. It leads to the sheet numbered
+// `sheet` (from 1, in the order the sheets were added), or nowhere when that is 0, for what has
+// no sheet of its own.
+struct PdfBookmark {
+    std::string title;
+    std::string note;
+    int sheet = 0;
+};
+
 // One document being drawn, its pages written to the sink as they are added.
 class PdfDrawing {
 public:
@@ -49,6 +59,8 @@ public:
     virtual bool finish() = 0;
     // False once anything failed: the font is missing, the sink refused bytes, cairo failed.
     virtual bool ok() const = 0;
+    // Entries come in the order they are added. One to a sheet not yet added leads nowhere.
+    virtual void addBookmark(const PdfBookmark& bookmark) = 0;
 };
 
 // The module's drawing library: documents in DejaVu Sans Mono (embedded, as a subset), 80

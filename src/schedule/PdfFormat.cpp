@@ -1,13 +1,52 @@
 #include "schedule/PdfFormat.h"
 
 #include "console/screen/ControlCodes.h"
+#include "schedule/LoanErrorText.h"
 #include "schedule/PrinterFormat.h"
+#include "schedule/ShownText.h"
+
+#include <cstdint>
+#include <string>
 
 namespace amort {
 
 namespace {
 
-// Passes the printer format's bytes on row by row and tells whether there were any.
+// The PDF writer's records as PdfOutput reads them back: pieces of a kind, a length and that many
+// bytes. In a batch a loan's pieces start with its bookmark's title and end with the note of its
+// error (empty when it has none); between them come its printer bytes.
+enum class Piece : char { printed = 'P', loanStart = 'S', loanEnd = 'E' };
+constexpr std::size_t lengthBytes = 4;
+constexpr std::size_t pieceHeader = 1 + lengthBytes;
+constexpr unsigned bitsPerByte = 8;
+
+void appendPiece(Piece kind, std::string_view bytes, std::string& out) {
+    out += static_cast<char>(kind);
+    const auto length = static_cast<std::uint32_t>(bytes.size());
+    for (std::size_t place = lengthBytes; place-- > 0;) {
+        out += static_cast<char>((length >> (place * bitsPerByte)) & 0xffU);
+    }
+    out += bytes;
+}
+
+std::size_t lengthAt(std::string_view header) {
+    std::size_t length = 0;
+    for (std::size_t place = 1; place < pieceHeader; ++place) {
+        length = (length << bitsPerByte) | static_cast<std::uint8_t>(header[place]);
+    }
+    return length;
+}
+
+// What a reader of the PDF finds a loan of a batch by: its id, or its line.
+std::string bookmarkTitle(const LoanOutcome& loan, bool withIds) {
+    if (withIds && !loan.id.empty()) {
+        return shownId(loan.id);
+    }
+    return "loan " + std::to_string(loan.number);
+}
+
+// Passes the printer format's bytes on row by row, each piece as it comes, and tells whether
+// there were any.
 class PassingRecord : public RecordBuffer {
 public:
     explicit PassingRecord(RecordBuffer& target) : target_(target) {}
@@ -24,9 +63,11 @@ public:
 
 private:
     void passOn() {
-        any_ = any_ || !text.empty();
-        target_.text += text;
-        text.clear();
+        if (!text.empty()) {
+            any_ = true;
+            appendPiece(Piece::printed, text, target_.text);
+            text.clear();
+        }
     }
 
     RecordBuffer& target_;
@@ -34,22 +75,32 @@ private:
 };
 
 // A loan that reached the printer ends with a form feed, so that the next one starts on a sheet
-// of its own as a print job of its own does; a loan that printed nothing leaves no sheet.
+// of its own as a print job of its own does; a loan that printed nothing leaves no sheet. In a
+// batch every loan has a bookmark, to its first sheet when it has one, with its error under it.
 class PdfWriter : public ScheduleWriter {
 public:
-    explicit PdfWriter(const WriterSetting& setting) : printer_(makePrinterWriter(setting)) {}
+    explicit PdfWriter(const WriterSetting& setting)
+        : printer_(makePrinterWriter(setting)), setting_(setting) {}
 
     std::optional<LoanError> writeLoan(const LoanOutcome& loan, RecordBuffer& out) const override {
+        if (setting_.batch) {
+            appendPiece(Piece::loanStart, bookmarkTitle(loan, setting_.withIds), out.text);
+        }
         PassingRecord record(out);
         std::optional<LoanError> error = printer_->writeLoan(loan, record);
         if (record.finish()) {
-            out.text += static_cast<char>(controlCodes::formFeed);
+            appendPiece(Piece::printed, std::string(1, static_cast<char>(controlCodes::formFeed)),
+                        out.text);
+        }
+        if (setting_.batch) {
+            appendPiece(Piece::loanEnd, error ? describeError(*error) : std::string(), out.text);
         }
         return error;
     }
 
 private:
     std::unique_ptr<ScheduleWriter> printer_;
+    WriterSetting setting_;
 };
 
 } // namespace
@@ -75,15 +126,48 @@ PdfOutput::PdfOutput(ByteSink& out, Paper paper)
 }
 
 void PdfOutput::write(std::string_view bytes) {
-    for (const char byte : bytes) {
-        pages_.take(static_cast<std::uint8_t>(byte));
+    unread_ += bytes;
+    std::size_t next = 0;
+    while (unread_.size() - next >= pieceHeader) {
+        const std::size_t length = lengthAt(std::string_view(unread_).substr(next, pieceHeader));
+        if (unread_.size() - next - pieceHeader < length) {
+            break;
+        }
+        takePiece(unread_[next], std::string_view(unread_).substr(next + pieceHeader, length));
+        next += pieceHeader + length;
     }
-    drawFinishedPages();
+    unread_.erase(0, next);
+}
+
+void PdfOutput::takePiece(char kind, std::string_view bytes) {
+    switch (static_cast<Piece>(kind)) {
+    case Piece::loanStart:
+        loan_ = PdfBookmark{std::string(bytes), {}, 0};
+        break;
+    case Piece::printed:
+        for (const char byte : bytes) {
+            pages_.take(static_cast<std::uint8_t>(byte));
+        }
+        drawFinishedPages();
+        break;
+    case Piece::loanEnd:
+        endLoan(bytes);
+        break;
+    }
+}
+
+void PdfOutput::endLoan(std::string_view note) {
+    if (loan_) {
+        loan_->note = note;
+        document_.addBookmark(*loan_);
+        loan_.reset();
+    }
 }
 
 void PdfOutput::finish() {
     pages_.endJob();
     drawFinishedPages();
+    endLoan({});
     const bool finished = document_.finish();
     throwIfFailed();
     if (!finished) {
@@ -94,6 +178,10 @@ void PdfOutput::finish() {
 void PdfOutput::drawFinishedPages() {
     for (const PrintedPage& page : pages_.takeFinishedPages()) {
         document_.addPage(page);
+        ++sheetsAdded_;
+        if (loan_ && loan_->sheet == 0) {
+            loan_->sheet = sheetsAdded_;
+        }
     }
     throwIfFailed();
 }

@@ -50,7 +50,10 @@ Options:
                   sheet at every form feed, every loan on sheets of its own),
                   written to standard output, which must not be a terminal
                   (> FILE); the paper is AMORT_PAPER (a4 or letter), else the
-                  first word of /etc/papersize, else A4
+                  first word of /etc/papersize, else A4; in a batch the PDF's
+                  outline has a bookmark for every loan, its id with --id,
+                  else "loan N", leading to its first sheet, with the error of
+                  a failed loan under it
   --figures shown (default) CSV and JSON figures as the listing shows them
   --figures value CSV and JSON figures as the values behind them: each the
                   shortest decimal that reads back as the same 24-bit number

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -109,15 +110,20 @@ std::vector<Page> sheetsOfPdfText(const std::string& text) {
 }
 
 // A line as its words: pdftotext's plain layout guesses the spacing, not the words.
+// The words of a text, one blank between each two.
+std::string wordsOf(const std::string& text) {
+    std::istringstream words(text);
+    std::string joined;
+    for (std::string word; words >> word;) {
+        joined += (joined.empty() ? "" : " ") + word;
+    }
+    return joined;
+}
+
 std::vector<Page> wordsOnly(std::vector<Page> sheets) {
     for (Page& sheet : sheets) {
         for (std::string& line : sheet) {
-            std::istringstream words(line);
-            std::string joined;
-            for (std::string word; words >> word;) {
-                joined += (joined.empty() ? "" : " ") + word;
-            }
-            line = joined;
+            line = wordsOf(line);
         }
     }
     return sheets;
@@ -363,6 +369,188 @@ TEST_F(PdfCommandLine, ThreadsDoNotChangeThePages) {
     }
     EXPECT_EQ(std::count(texts[0].begin(), texts[0].end(), '\f'), 6 * 7 + 18 * 2);
     EXPECT_TRUE(texts[0] == texts[1]) << "eight threads drew other pages than one";
+}
+
+// One entry of a PDF's outline as a PDF reader lists it.
+struct OutlineEntry {
+    int depth = 0;
+    int page = 0; // from 1; 0: it leads nowhere
+    std::string title;
+
+    bool operator==(const OutlineEntry&) const = default;
+};
+
+void PrintTo(const OutlineEntry& entry, std::ostream* out) {
+    *out << std::string(static_cast<std::size_t>(entry.depth) * 2, ' ') << '"' << entry.title
+         << "\" page " << entry.page;
+}
+
+// The outline read back by pypdf, which refuses (strict) a document whose structure is broken.
+std::optional<std::vector<OutlineEntry>> outlineOf(const fs::path& pdf) {
+    constexpr const char* script = R"(
+import sys, pypdf
+reader = pypdf.PdfReader(sys.argv[1], strict=True)
+def walk(items, depth):
+    for item in items:
+        if isinstance(item, list):
+            walk(item, depth + 1)
+            continue
+        page = reader.get_destination_page_number(item) + 1 if item.page is not None else 0
+        sys.stdout.buffer.write(f"{depth}\t{page}\t{item.title}\n".encode())
+walk(reader.outline, 0)
+)";
+    const CommandResult run = runCommand({"/usr/bin/python3", "-c", script, pdf});
+    if (run.status != 0) {
+        ADD_FAILURE() << "pypdf cannot read " << pdf << ": " << run.errors;
+        return std::nullopt;
+    }
+    std::vector<OutlineEntry> entries;
+    for (const std::string& line : linesOf(run.output)) {
+        const std::size_t first = line.find('\t');
+        const std::size_t second = line.find('\t', first + 1);
+        entries.push_back({std::atoi(line.c_str()), std::atoi(line.c_str() + first + 1),
+                           line.substr(second + 1)});
+    }
+    return entries;
+}
+
+std::string pageTextOf(const fs::path& pdf, int page) {
+    const std::string number = std::to_string(page);
+    return runCommand({"pdftotext", "-f", number, "-l", number, "-layout", pdf, "-"}).output;
+}
+
+// A loan of a batch and what the PDF shows of it: the bookmark's title, the error under it and
+// how many sheets the loan prints (the bookmark leads to the first; none: it leads nowhere), with
+// a text that only its own first sheet holds.
+struct BookmarkCase {
+    std::string line; // with --id: the id, a tab, the answers
+    std::string title;
+    std::string note;
+    int sheets = 0;
+    std::string onFirstSheet;
+};
+
+void PrintTo(const BookmarkCase& loan, std::ostream* out) {
+    *out << "line \"" << loan.line.substr(0, 40) << "\"";
+}
+
+class PdfBookmarks : public PdfCommandLine {
+protected:
+    void SetUp() override {
+        PdfCommandLine::SetUp();
+        if (runCommand({"/usr/bin/python3", "-c", "import pypdf"}).status != 0) {
+            GTEST_SKIP() << "pypdf (python3-pypdf) is not installed";
+        }
+    }
+
+    // The batch's PDF (status 1: some of its loans fail) and its outline.
+    std::vector<OutlineEntry> outlineOfBatch(const std::string& options, const std::string& lines,
+                                             const fs::path& pdf) {
+        const fs::path batch = folder_ / "book.tsv";
+        std::ofstream(batch, std::ios::binary) << lines;
+        const CommandResult run =
+            pdfRun(options + " --batch '" + batch.string() + "' > '" + pdf.string() + "'");
+        EXPECT_EQ(run.status, 1) << run.errors;
+        return outlineOf(pdf).value_or(std::vector<OutlineEntry>{});
+    }
+};
+
+TEST_F(PdfBookmarks, EveryLoanOfABatchHasOneByItsIdLeadingToItsFirstSheet) {
+    const std::string answers = "\t.1\t1\t1\t1990\n";
+    const std::vector<BookmarkCase> loans = {
+        {"A-1\t1000" + answers, "A-1", "", 1, "1000.00"},
+        {"refused(\\)\t2000\tx\t1\t1\t1990\n", "refused(\\)", "rate: ?Redo from start", 0, ""},
+        {"month\t3000\t.1\t1\t13\t1990\n", "month", "month: invalid month (1 beep)", 0, ""},
+        // Only the printer's set-up came before the fault: a sheet with nothing on it.
+        {"rate 0\t4000\t0\t1\t1\t1990\n", "rate 0", "Division by zero in line 510", 1, ""},
+        // Six rows came before the fault.
+        {"rows\t1E35\t-30\t1\t1\t1990\n", "rows", "Overflow in line 320", 1, "% 10000.00E+31"},
+        {"long\t10000\t.1\t4.5\t1\t1990\n", "long", "", 2, "10000.00"},
+        // Bytes that are not UTF-8 are shown as the code page's glyphs, as in every record.
+        {"\xff\xfe\x01\x1b(\t5000" + answers, "\u00a0\u25a0\u263a\u2190(", "", 1, "5000.00"},
+        {"caf\xc3\xa9 \xe2\x82\xac\t6000" + answers, "caf\u00e9 \u20ac", "", 1, "6000.00"},
+        {")>>endobj\t7000" + answers, ")>>endobj", "", 1, "7000.00"},
+        {std::string(255, 'L') + "\t8000" + answers, std::string(255, 'L'), "", 1, "8000.00"},
+        {std::string(300, 'M') + "\t9000" + answers, std::string(255, 'M'), "id: answer too long",
+         0, ""},
+        // No id: the loan's line.
+        {"\t11000" + answers, "loan 12", "", 1, "11000.00"},
+        {"#1001\t12000" + answers, "#1001", "", 1, "12000.00"},
+    };
+    std::string lines;
+    std::vector<OutlineEntry> expected;
+    int firstSheet = 1;
+    for (const BookmarkCase& loan : loans) {
+        lines += loan.line;
+        const int page = loan.sheets > 0 ? firstSheet : 0;
+        expected.push_back({0, page, loan.title});
+        if (!loan.note.empty()) {
+            expected.push_back({1, page, loan.note});
+        }
+        firstSheet += loan.sheets;
+    }
+    const fs::path pdf = folder_ / "book.pdf";
+    EXPECT_EQ(outlineOfBatch("--id", lines, pdf), expected);
+    EXPECT_EQ(pagesOf(pdf), firstSheet - 1);
+
+    firstSheet = 1;
+    for (const BookmarkCase& loan : loans) {
+        if (loan.sheets > 0) {
+            const std::string text = pageTextOf(pdf, firstSheet);
+            if (loan.onFirstSheet.empty()) {
+                EXPECT_EQ(text.find_first_not_of(" \n\f"), std::string::npos)
+                    << testing::PrintToString(loan) << " has something on its sheet: " << text;
+            } else {
+                EXPECT_NE(
+                    wordsOf(text).find("AMOUNT OF LOAN -> " + loan.onFirstSheet + " INTEREST RATE"),
+                    std::string::npos)
+                    << testing::PrintToString(loan) << " is not on sheet " << firstSheet << ": "
+                    << text;
+            }
+        }
+        firstSheet += loan.sheets;
+    }
+}
+
+// Without ids a bookmark names the loan's line, the skipped lines counted as in every record; a
+// single loan's PDF, with nothing to tell apart, has no outline.
+TEST_F(PdfBookmarks, WithoutIdsTheLoansLine) {
+    const fs::path pdf = folder_ / "lines.pdf";
+    const std::vector<OutlineEntry> expected = {
+        {0, 1, "loan 2"}, {0, 0, "loan 4"}, {1, 0, "rate: ?Redo from start"}, {0, 2, "loan 5"}};
+    EXPECT_EQ(outlineOfBatch("",
+                             "# a comment\n1000\t.1\t1\t1\t1990\n\n2000\tx\t1\t1\t1990\n"
+                             "3000\t.1\t1\t1\t1990\n",
+                             pdf),
+              expected);
+
+    const fs::path single = folder_ / "single.pdf";
+    ASSERT_EQ(pdfRun("1000 .1 1 1 1990 > '" + single.string() + "'").status, 0);
+    EXPECT_EQ(outlineOf(single), std::vector<OutlineEntry>{});
+}
+
+// A record of a long loan reaches the PDF in pieces, from whichever thread made it: every
+// bookmark still leads to its own loan's first sheet (a page of 54 payments, one sheet more for
+// the summary's page).
+TEST_F(PdfBookmarks, ThreadsAndLongLoansKeepEveryBookmarkOnItsSheet) {
+    std::string lines;
+    std::vector<OutlineEntry> expected;
+    int firstSheet = 1;
+    for (int loan = 1; loan <= 8; ++loan) {
+        const int years = loan % 2 == 0 ? 300 : 1;
+        lines += std::to_string(1000 * loan) + "\t.1\t" + std::to_string(years) + "\t1\t1990\n";
+        expected.push_back({0, firstSheet, "loan " + std::to_string(loan)});
+        firstSheet += 1 + years * 12 / 54;
+    }
+    lines += "1000\tx\t1\t1\t1990\n"; // one failure, for the batch's status
+    expected.push_back({0, 0, "loan 9"});
+    expected.push_back({1, 0, "rate: ?Redo from start"});
+    for (const char* threads : {"1", "8"}) {
+        const fs::path pdf = folder_ / (std::string("threads-") + threads + ".pdf");
+        EXPECT_EQ(outlineOfBatch(std::string("-j ") + threads, lines, pdf), expected)
+            << threads << " threads";
+        EXPECT_EQ(pagesOf(pdf), firstSheet - 1);
+    }
 }
 
 TEST_F(PdfCommandLine, PaperFromTheSetting) {

@@ -4,9 +4,11 @@
 #include "paper/PdfDrawing.h"
 #include "paper/PrintedPages.h"
 
+#include <array>
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <cstdio>
 #include <fontconfig/fontconfig.h>
 #include <string_view>
 #include <utility>
@@ -94,6 +96,7 @@ public:
             cairo_show_text(context_, sheet.lines[row].c_str());
         }
         cairo_show_page(context_);
+        ++sheets_;
     }
 
     bool finish() override {
@@ -107,6 +110,28 @@ public:
     bool ok() const override {
         return context_ != nullptr && cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS &&
                cairo_status(context_) == CAIRO_STATUS_SUCCESS;
+    }
+
+    // cairo writes a title as a PDF string of its own making (UTF-16 when it holds anything but
+    // printable ASCII, parentheses and backslashes included), so no title reaches the document's
+    // syntax. It checks every entry's page when it ends the document, where one beyond the last
+    // sheet would fail the whole document: such an entry leads nowhere.
+    void addBookmark(const PdfBookmark& bookmark) override {
+        if (!ok()) {
+            return;
+        }
+        // Not std::to_string: its digit table would be one more symbol the module exports.
+        std::array<char, sizeof "page=-2147483648"> link{};
+        if (bookmark.sheet >= 1 && bookmark.sheet <= sheets_) {
+            std::snprintf(link.data(), link.size(), "page=%d", bookmark.sheet);
+        }
+        const int entry = cairo_pdf_surface_add_outline(
+            surface_, CAIRO_PDF_OUTLINE_ROOT, bookmark.title.c_str(), link.data(),
+            bookmark.note.empty() ? cairo_pdf_outline_flags_t{} : CAIRO_PDF_OUTLINE_FLAG_OPEN);
+        if (!bookmark.note.empty()) {
+            cairo_pdf_surface_add_outline(surface_, entry, bookmark.note.c_str(), link.data(),
+                                          cairo_pdf_outline_flags_t{});
+        }
     }
 
 private:
@@ -124,6 +149,7 @@ private:
     double left_ = 0;
     double baseline_ = 0; // of the first line
     bool discarded_ = false;
+    int sheets_ = 0; // drawn so far
 };
 
 class CairoPdfDrawingLibrary : public PdfDrawingLibrary {
