@@ -553,6 +553,31 @@ TEST_F(PdfBookmarks, ThreadsAndLongLoansKeepEveryBookmarkOnItsSheet) {
     }
 }
 
+// The PDF printer of the interactive program: a bookmark for every printed loan that drew a
+// sheet, by its place among the run's printed loans. The last one failed after its set-up, so its
+// empty sheet is not drawn and it has none.
+TEST_F(PdfBookmarks, ThePdfPrinterHasOneForEveryPrintedLoan) {
+    const fs::path pdf = folder_ / "printed.pdf";
+    {
+        SnapshotTerminal terminal;
+        terminal.setToday({1986, 4, 7});
+        PdfPrinterPort port(pdf, a4Paper);
+        RunScript script(terminal);
+        script.start();
+        script.loan("1000", ".12", "1", "Y");
+        script.answer("Y");
+        script.loan("2000", ".12", "1", "N"); // on the screen
+        script.answer("Y");
+        script.loan("10000", ".1", "4.5", "Y");
+        script.answer("Y");
+        script.loan("3000", "0", "1", "Y");
+        runProgram(terminal, &port);
+    }
+    const std::vector<OutlineEntry> expected = {{0, 1, "loan 1"}, {0, 2, "loan 2"}};
+    EXPECT_EQ(outlineOf(pdf), expected);
+    EXPECT_EQ(pagesOf(pdf), 3);
+}
+
 TEST_F(PdfCommandLine, PaperFromTheSetting) {
     const fs::path pdf = folder_ / "letter.pdf";
     const CommandResult run =

@@ -181,6 +181,9 @@ PortStatus PdfPrinterPort::draw(const std::vector<PrintedPage>& sheets) {
     for (const PrintedPage& sheet : sheets) {
         document_->addPage(sheet);
         ++sheetsDrawn_;
+        if (job_ && job_->sheet == 0) {
+            job_->sheet = static_cast<int>(sheetsDrawn_);
+        }
     }
     return writeError_ == 0 ? PortStatus::taken : failure(writeError_);
 }
@@ -198,6 +201,9 @@ BlockSent PdfPrinterPort::sendBlock(std::span<const std::uint8_t> bytes) {
             return {0, opened};
         }
     }
+    if (jobBytes_ == 0 && !bytes.empty()) {
+        job_ = PdfBookmark{"loan " + std::to_string(++jobsStarted_), {}, 0};
+    }
     for (const std::uint8_t byte : bytes) {
         pages_.take(byte);
     }
@@ -214,7 +220,17 @@ PortStatus PdfPrinterPort::finishJob() {
         return PortStatus::taken;
     }
     pages_.endJob();
-    return draw(pages_.takeFinishedPages());
+    const PortStatus drawn = draw(pages_.takeFinishedPages());
+    endJobBookmark();
+    return drawn;
+}
+
+// A job that drew no sheet (only the set-up before a fault) has nothing to lead to.
+void PdfPrinterPort::endJobBookmark() {
+    if (job_ && job_->sheet != 0) {
+        document_->addBookmark(*job_);
+    }
+    job_.reset();
 }
 
 void PdfPrinterPort::abandonJob() {
@@ -226,6 +242,7 @@ void PdfPrinterPort::abandonJob() {
                                 [](const PrintedPage& sheet) { return !hasPrint(sheet); }),
                  sheets.end());
     draw(sheets);
+    endJobBookmark();
     pages_ = PrintedPages{};
     jobCut_ = true;
     cutJobBytes_ = std::exchange(jobBytes_, 0);

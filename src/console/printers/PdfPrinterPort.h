@@ -6,6 +6,7 @@
 #include "system/FileDescriptor.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace amort {
@@ -20,7 +21,8 @@ namespace amort {
 // at the first byte, as is a temporary file that cannot be made. A full disk is "Out of Paper",
 // any other failure to write "Device Fault". A sheet on which nothing was printed when the run
 // ends (a loan that failed after its printer set-up) is not drawn. The temporary file of a run
-// that was killed is removed by the next run that prints into the same folder.
+// that was killed is removed by the next run that prints into the same folder. Every job (a
+// printed loan) that drew a sheet has a bookmark, "loan N" for the run's N-th, to its first one.
 class PdfPrinterPort : public PrinterPort {
 public:
     static constexpr std::size_t block = 4096;
@@ -45,6 +47,7 @@ public:
 private:
     PortStatus open();
     PortStatus draw(const std::vector<PrintedPage>& sheets);
+    void endJobBookmark();
     PortStatus fault(PortStatus status, const std::string& reason);
     PortStatus failure(int error);
     int publish();
@@ -58,6 +61,8 @@ private:
     int writeError_ = 0; // the errno of the first write into the temporary file that failed
     std::size_t sheetsDrawn_ = 0;
     std::size_t jobBytes_ = 0; // taken since the last job ended
+    int jobsStarted_ = 0;
+    std::optional<PdfBookmark> job_; // the bookmark of the job being drawn
     bool jobCut_ = false;
     std::size_t cutJobBytes_ = 0;
     std::string written_;
