@@ -3,32 +3,16 @@
 #include "schedule/ShownText.h"
 
 #include <algorithm>
-#include <optional>
-#include <unordered_map>
 #include <utility>
 
 namespace amort {
 
 namespace {
 
-// Moves each loan's rows down over the room that loans ended by a fatal error left unused, in
-// order, and returns the rows kept. `starts` are where each loan was given room, `counts` how
-// many rows it wrote.
-std::size_t closeGaps(RowColumns& rows, const std::vector<std::size_t>& starts,
-                      const std::vector<std::size_t>& counts, std::vector<std::size_t>& firsts) {
-    std::size_t kept = 0;
-    for (std::size_t loan = 0; loan < starts.size(); ++loan) {
-        firsts[loan] = kept;
-        if (starts[loan] != kept) {
-            rows.forEachColumn([&](auto& column) {
-                if (column.size() != 0) {
-                    std::copy_n(column.data() + starts[loan], counts[loan], column.data() + kept);
-                }
-            });
-        }
-        kept += counts[loan];
-    }
-    return kept;
+// The room a frame's columns grow to: twice what they had, so that growing costs little however
+// many loans come, but no more than a frame may take unless one loan needs it.
+std::size_t grownRoom(std::size_t room, std::size_t needed, std::size_t most) {
+    return std::max(needed, std::min(2 * room, most));
 }
 
 } // namespace
@@ -55,151 +39,229 @@ FrameBatch::FrameBatch(int threads, const FrameSetting& setting, Text today)
     }
 }
 
-void FrameBatch::startItems(std::size_t count, ChunkRunner::Work work) {
-    if (runner_) {
-        runner_->start(count, std::move(work));
+// One chunk of work for the threads: the rows of the loans placed, then the loans of the lines
+// read (few and short next to the rows).
+void FrameBatch::startWork() {
+    const std::size_t items = rowChunk_.outcomes.size() + loanChunk_.outcomes.size();
+    if (items == 0) {
         return;
     }
-    for (std::size_t item = 0; item < count; ++item) {
-        work(item);
-    }
-}
-
-void FrameBatch::waitForItems() {
+    working_ = true;
     if (runner_) {
-        runner_->wait();
+        runner_->start(items, [this](std::size_t item) { doItem(item); });
+        return;
+    }
+    for (std::size_t item = 0; item < items; ++item) {
+        doItem(item);
     }
 }
 
-template <class Compute> void FrameBatch::startLoans(std::size_t count, Compute compute) {
-    arriving_.assign(count, std::nullopt);
-    computing_ = true;
-    startItems(count, [this, compute](std::size_t item) { arriving_[item] = compute(item); });
+void FrameBatch::doItem(std::size_t item) {
+    const std::size_t listed = rowChunk_.outcomes.size();
+    if (item < listed) {
+        listRows(item);
+    } else {
+        computeLoan(item - listed);
+    }
+}
+
+void FrameBatch::listRows(std::size_t loan) {
+    LoanOutcome& outcome = rowChunk_.outcomes[loan];
+    const Place& place = rowChunk_.places[loan];
+    Frame& frame = place.frame->frame;
+    rowChunk_.counts[loan] = writeRows(outcome, place.firstRow, place.id, frame.rows,
+                                       setting_.shown ? &rowChunk_.shown[loan] : nullptr);
+    writeLoanEntry(outcome, place.entry, frame.loans);
+    if (setting_.withIds) {
+        frame.loans.id[place.entry] = place.id;
+    }
+}
+
+void FrameBatch::computeLoan(std::size_t loan) {
+    LoanChunk& chunk = loanChunk_;
+    chunk.outcomes[loan] = chunk.answers.empty()
+                               ? loanOfLine(chunk.lines[loan], chunk.infos[loan], layout_, today_)
+                               : amort::computeLoan(chunk.answers[loan], today_,
+                                                    chunk.firstNumber + static_cast<long>(loan));
 }
 
 void FrameBatch::settle() {
-    if (!computing_) {
+    if (!working_) {
         return;
     }
-    computing_ = false;
-    waitForItems();
-    for (std::optional<LoanOutcome>& loan : arriving_) {
-        if (loan) {
-            pendingRows_ += mostRowsOf(*loan);
-            pending_.push_back(std::move(*loan));
-        }
+    working_ = false;
+    if (runner_) {
+        runner_->wait();
     }
-    arriving_.clear();
+    endRowChunk();
+    placeLoanChunk();
+}
+
+// A loan that a fatal error ended listed fewer rows than its room: the rows after it move down
+// over what it left, so that a frame's rows follow each other with no room between them.
+void FrameBatch::endRowChunk() {
+    RowChunk& chunk = rowChunk_;
+    for (std::size_t loan = 0; loan < chunk.outcomes.size(); ++loan) {
+        const Place& place = chunk.places[loan];
+        FilledFrame& filled = *place.frame;
+        const std::size_t count = chunk.counts[loan];
+        if (place.firstRow != filled.keptRows && count != 0) {
+            filled.frame.rows.forEachColumn([&](auto& column) {
+                if (column.size() != 0) {
+                    std::copy_n(column.data() + place.firstRow, count,
+                                column.data() + filled.keptRows);
+                }
+            });
+        }
+        if (setting_.shown) {
+            filled.frame.rows.shown.append(chunk.shown[loan], filled.keptRows);
+        }
+        filled.keptRows += count;
+    }
+    for (FilledFrame& filled : frames_) {
+        filled.placedEnd = filled.keptRows;
+    }
+    chunk = RowChunk{};
+    complete_ = frames_.size() - (frames_.empty() || frames_.back().ended ? 0 : 1);
+}
+
+// The frame that takes a loan of `room` rows: the one being filled, or a new one when it is full.
+FrameBatch::FilledFrame& FrameBatch::frameFor(std::size_t room) {
+    if (!frames_.empty() && !frames_.back().ended) {
+        FilledFrame& last = frames_.back();
+        const std::size_t most = setting_.rowsPerFrame;
+        if (last.loans == 0 ||
+            (last.loans < most && last.room <= most && room <= most - last.room)) {
+            return last;
+        }
+        last.ended = true;
+    }
+    FilledFrame& added = frames_.emplace_back();
+    added.frame = {LoanColumns(0, setting_.withIds), RowColumns(0, setting_.withIds)};
+    return added;
+}
+
+// The same id is one code wherever it comes in a frame, so that a categorical of the codes has
+// each id once.
+std::int32_t FrameBatch::idCode(FilledFrame& frame, const LoanOutcome& loan) {
+    if (!setting_.withIds) {
+        return 0;
+    }
+    std::vector<std::string>& texts = frame.frame.loans.idTexts;
+    std::string shown = shownId(loan.id);
+    const auto [place, added] =
+        frame.idCodes.try_emplace(shown, static_cast<std::int32_t>(texts.size()));
+    if (added) {
+        texts.push_back(std::move(shown));
+    }
+    return place->second;
+}
+
+void FrameBatch::makeRoom(FilledFrame& frame) {
+    Frame& columns = frame.frame;
+    const std::size_t loanRoom = columns.loans.loan.size();
+    if (loanRoom < frame.loans) {
+        columns.loans.resize(grownRoom(loanRoom, frame.loans, setting_.rowsPerFrame),
+                             setting_.withIds);
+    }
+    const std::size_t rowRoom = columns.rows.loan.size();
+    if (rowRoom < frame.placedEnd) {
+        columns.rows.resize(grownRoom(rowRoom, frame.placedEnd, setting_.rowsPerFrame),
+                            setting_.withIds);
+    }
+}
+
+// Runs while no thread works: the columns may move as they grow.
+void FrameBatch::placeLoanChunk() {
+    RowChunk& placed = rowChunk_;
+    placed.outcomes = std::move(loanChunk_.outcomes);
+    loanChunk_ = LoanChunk{};
+    const std::size_t loans = placed.outcomes.size();
+    placed.places.reserve(loans);
+    for (const LoanOutcome& outcome : placed.outcomes) {
+        const std::size_t room = mostRowsOf(outcome);
+        FilledFrame& frame = frameFor(room);
+        placed.places.push_back({&frame, frame.loans, frame.placedEnd, idCode(frame, outcome)});
+        ++frame.loans;
+        frame.room += room;
+        frame.placedEnd += room;
+    }
+    for (std::size_t frame = complete_; frame < frames_.size(); ++frame) {
+        makeRoom(frames_[frame]);
+    }
+    placed.counts.assign(loans, 0);
+    placed.shown.assign(setting_.shown ? loans : 0, ShownTexts{});
 }
 
 // The reader returns at the end of each piece with nothing of a line held (every piece ends
-// where a line ends), and goes on with the next piece as with more of one file.
+// where a line ends), and goes on with the next piece as with more of one file. The lines are
+// read while the threads work.
 void FrameBatch::addBytes(std::string bytes) {
-    settle();
     input_.hand(std::move(bytes));
-    lines_.clear();
-    lineInfos_.clear();
+    LoanChunk read;
     std::string line;
     LineInfo info;
     while (reader_.next(line, info)) {
         info.number += setting_.firstNumber - 1;
-        lines_.push_back(std::move(line));
-        lineInfos_.push_back(info);
+        read.lines.push_back(std::move(line));
+        read.infos.push_back(info);
         line.clear();
     }
-    startLoans(lines_.size(), [this](std::size_t item) {
-        return std::optional<LoanOutcome>(
-            loanOfLine(lines_[item], lineInfos_[item], layout_, today_));
-    });
+    settle();
+    read.outcomes.resize(read.lines.size());
+    pendingLoans_ += read.lines.size();
+    loanChunk_ = std::move(read);
+    startWork();
 }
 
 void FrameBatch::addAnswers(std::vector<LoanAnswers> answers, long firstNumber) {
     settle();
-    answers_ = std::move(answers);
-    startLoans(answers_.size(), [this, firstNumber](std::size_t item) {
-        return std::optional<LoanOutcome>(
-            computeLoan(answers_[item], today_, firstNumber + static_cast<long>(item)));
-    });
+    pendingLoans_ += answers.size();
+    loanChunk_.outcomes.resize(answers.size());
+    loanChunk_.answers = std::move(answers);
+    loanChunk_.firstNumber = firstNumber;
+    startWork();
 }
 
-std::size_t FrameBatch::pendingLoans() {
+std::size_t FrameBatch::endedFrames() {
     settle();
-    return pending_.size();
+    startWork(); // the rows of the loans just placed, while the caller takes the frames before
+    return frames_.size() - (frames_.empty() || frames_.back().ended ? 0 : 1);
 }
 
-std::size_t FrameBatch::pendingRows() {
+// Every loan added computed, placed and listed.
+void FrameBatch::finishWork() {
     settle();
-    return pendingRows_;
-}
-
-std::size_t FrameBatch::loansWithin(std::size_t maxRows) const {
-    std::size_t loans = 0;
-    std::size_t rows = 0;
-    for (const LoanOutcome& loan : pending_) {
-        const std::size_t more = mostRowsOf(loan);
-        if (loans != 0 && rows + more > maxRows) {
-            break;
-        }
-        rows += more;
-        ++loans;
-    }
-    return loans;
-}
-
-// The same id is one code wherever it comes, so that a categorical of the codes has each id once.
-std::vector<std::int32_t> FrameBatch::idCodes(std::size_t loans,
-                                              std::vector<std::string>& texts) const {
-    std::vector<std::int32_t> codes(loans, 0);
-    if (!setting_.withIds) {
-        return codes;
-    }
-    std::unordered_map<std::string, std::int32_t> known;
-    for (std::size_t loan = 0; loan < loans; ++loan) {
-        std::string shown = shownId(pending_[loan].id);
-        const auto [place, added] =
-            known.try_emplace(shown, static_cast<std::int32_t>(texts.size()));
-        if (added) {
-            texts.push_back(std::move(shown));
-        }
-        codes[loan] = place->second;
-    }
-    return codes;
-}
-
-Frame FrameBatch::nextFrame(std::size_t maxRows) {
+    startWork();
     settle();
-    const std::size_t loans = loansWithin(maxRows);
-    // Taken before the rows are listed: a fatal error among them gives the loan its error.
-    std::vector<std::size_t> starts(loans);
-    std::size_t room = 0;
-    for (std::size_t loan = 0; loan < loans; ++loan) {
-        starts[loan] = room;
-        room += mostRowsOf(pending_[loan]);
+}
+
+void FrameBatch::waitForWork() {
+    if (working_ && runner_) {
+        working_ = false;
+        runner_->wait();
     }
-    pendingRows_ -= room;
-    Frame frame{LoanColumns(loans, setting_.withIds), RowColumns(room, setting_.withIds)};
-    const std::vector<std::int32_t> ids = idCodes(loans, frame.loans.idTexts);
-    std::vector<std::size_t> counts(loans);
-    std::vector<ShownTexts> shown(setting_.shown ? loans : 0);
-    startItems(loans, [&](std::size_t loan) {
-        LoanOutcome& outcome = pending_[loan];
-        counts[loan] = writeRows(outcome, starts[loan], ids[loan], frame.rows,
-                                 setting_.shown ? &shown[loan] : nullptr);
-        writeLoanEntry(outcome, loan, frame.loans);
-        if (setting_.withIds) {
-            frame.loans.id[loan] = ids[loan];
-        }
-    });
-    waitForItems();
-    std::vector<std::size_t> firsts(loans);
-    frame.rows.forEachColumn([kept = closeGaps(frame.rows, starts, counts, firsts)](auto& column) {
-        column.shrink(kept);
-    });
-    for (std::size_t loan = 0; loan < shown.size(); ++loan) {
-        frame.rows.shown.append(shown[loan], firsts[loan]);
+}
+
+Frame FrameBatch::nextFrame() {
+    if (complete_ == 0) {
+        finishWork();
     }
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(loans));
-    return frame;
+    if (complete_ == 0 && !frames_.empty()) {
+        frames_.back().ended = true; // the end of the input
+        complete_ = frames_.size();
+    }
+    if (complete_ == 0) {
+        return {LoanColumns(0, setting_.withIds), RowColumns(0, setting_.withIds)};
+    }
+    FilledFrame filled = std::move(frames_.front());
+    frames_.pop_front();
+    --complete_;
+    pendingLoans_ -= filled.loans;
+    filled.frame.loans.shrink(filled.loans);
+    filled.frame.rows.forEachColumn(
+        [rows = filled.keptRows](auto& column) { column.shrink(rows); });
+    return std::move(filled.frame);
 }
 
 } // namespace amort

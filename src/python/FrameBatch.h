@@ -8,10 +8,13 @@
 #include "system/ByteStreams.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace amort {
@@ -20,6 +23,9 @@ struct FrameSetting {
     bool withIds = false; // each loan's id as a column
     bool shown = false;   // the texts of the rows' figures where they are not plain
     long firstNumber = 1; // the number of the first line
+    // The most rows, and loans, of a frame: a frame ends before the loan that would take it past
+    // them. A loan with more rows is a frame of its own.
+    std::size_t rowsPerFrame = std::numeric_limits<std::size_t>::max();
 };
 
 // The bytes of a batch as its caller hands them over, a piece at a time: each piece is read to its
@@ -40,16 +46,21 @@ struct Frame {
     RowColumns rows;
 };
 
-// A batch whose records become columns rather than text. Loans are computed up to their rows as
-// they are added, on the threads, and wait there; a frame then lists the rows of the first ones
-// straight into its columns, again on the threads. The rows a loan can have are known before it
-// is listed (mostRowsOf), so every loan is given its place in the columns first and the threads
-// fill them side by side, with no copy afterwards. Nothing here touches the interpreter.
+// A batch whose records become columns rather than text, filled by the threads as a pipeline:
+// while the caller reads the next lines, the threads compute the loans of the lines before up to
+// their rows and list the rows of the loans before those straight into their frame's columns.
+// The rows a loan can have are known once it is computed (mostRowsOf), so every loan is given its
+// place in its frame before its rows are listed, and the threads fill the columns side by side
+// with no copy afterwards; a frame's columns grow as loans come (on Linux by moving pages, not
+// values: LargeBlock). Nothing here touches the interpreter.
 class FrameBatch {
 public:
     // With no threads, everything is done on the calling thread, at once: for one loan, where
     // starting a thread would cost more than the loan.
     FrameBatch(int threads, const FrameSetting& setting, Text today);
+    FrameBatch(const FrameBatch&) = delete;
+    FrameBatch& operator=(const FrameBatch&) = delete;
+    ~FrameBatch() = default;
 
     int threads() const { return runner_ ? runner_->threads() : 0; }
     // Starts the loans of these bytes of the batch, which end where a line ends, and returns
@@ -61,38 +72,79 @@ public:
     // The same for loans given by their answers, numbered from `firstNumber`.
     void addAnswers(std::vector<LoanAnswers> answers, long firstNumber);
 
-    // The loans added and not yet in a frame (waiting for the last ones added).
-    std::size_t pendingLoans();
-    // The rows those loans can have at most.
-    std::size_t pendingRows();
-    // The waiting loans, in order, as many as have at most `maxRows` rows together (always at
-    // least one, however long, while any wait), and their rows.
-    Frame nextFrame(std::size_t maxRows);
+    // The loans added and not yet in a frame handed out.
+    std::size_t pendingLoans() const { return pendingLoans_; }
+    // The frames that take no more loans, once the loans being computed have their places:
+    // waits for those. Their rows may still be being listed.
+    std::size_t endedFrames();
+    // The first frame that takes no more loans, once its rows are listed; with none, the loans
+    // added so far (the end of the input): all listed, into as many frames as they need.
+    Frame nextFrame();
+    // Waits for the work in progress: before an abandoned batch goes.
+    void waitForWork();
 
 private:
-    template <class Compute> void startLoans(std::size_t count, Compute compute);
-    // Starts work(0) .. work(count - 1) on the threads, or does them all with none.
-    void startItems(std::size_t count, ChunkRunner::Work work);
-    void waitForItems();
-    // Waits for the loans the threads are computing and puts them in line.
+    // A frame being filled, and what is known of it before its rows are listed.
+    struct FilledFrame {
+        Frame frame;
+        std::size_t loans = 0;     // loans given a place
+        std::size_t room = 0;      // the rows they can have at most: what a frame's size counts
+        std::size_t keptRows = 0;  // rows listed, with no room between them
+        std::size_t placedEnd = 0; // where the room of the next loan starts
+        bool ended = false;        // takes no more loans
+        std::unordered_map<std::string, std::int32_t> idCodes;
+    };
+    // Where a loan's entry and rows go.
+    struct Place {
+        FilledFrame* frame;
+        std::size_t entry;
+        std::size_t firstRow; // the first of mostRowsOf rows of room
+        std::int32_t id;
+    };
+    // Lines or answers whose loans the threads compute up to their rows.
+    struct LoanChunk {
+        std::vector<std::string> lines;
+        std::vector<LineInfo> infos;
+        std::vector<LoanAnswers> answers;
+        long firstNumber = 1;
+        std::vector<LoanOutcome> outcomes;
+    };
+    // Loans that have their places, whose rows the threads list.
+    struct RowChunk {
+        std::vector<LoanOutcome> outcomes;
+        std::vector<Place> places;
+        std::vector<std::size_t> counts; // the rows each listed
+        std::vector<ShownTexts> shown;
+    };
+
+    void startWork();
+    void doItem(std::size_t item);
+    void listRows(std::size_t loan);
+    void computeLoan(std::size_t loan);
+    // Waits for the work in progress, closes the room its rows left and gives the loans it
+    // computed their places.
     void settle();
-    std::size_t loansWithin(std::size_t maxRows) const;
-    std::vector<std::int32_t> idCodes(std::size_t loans, std::vector<std::string>& texts) const;
+    void endRowChunk();
+    void placeLoanChunk();
+    FilledFrame& frameFor(std::size_t room);
+    std::int32_t idCode(FilledFrame& frame, const LoanOutcome& loan);
+    void makeRoom(FilledFrame& frame);
+    void finishWork();
 
     FrameSetting setting_;
     Text today_;
-    std::deque<LoanOutcome> pending_;
-    std::size_t pendingRows_ = 0;
     HandedSource input_;
     LineReader reader_;
     BatchLayout layout_;
-    // The loans being computed, and what they are computed from.
-    std::vector<std::string> lines_;
-    std::vector<LineInfo> lineInfos_;
-    std::vector<LoanAnswers> answers_;
-    std::vector<std::optional<LoanOutcome>> arriving_;
-    bool computing_ = false;
-    std::optional<ChunkRunner> runner_; // last: its threads end before the vectors they use go
+    std::size_t pendingLoans_ = 0;
+    // The frames not yet handed out, in order; the first `complete_` are ended and listed. A
+    // deque: loans being listed point at their frames, which stay where they are.
+    std::deque<FilledFrame> frames_;
+    std::size_t complete_ = 0;
+    LoanChunk loanChunk_;
+    RowChunk rowChunk_;
+    bool working_ = false;
+    std::optional<ChunkRunner> runner_; // last: its threads end before what they use goes
 };
 
 } // namespace amort

@@ -177,6 +177,25 @@ RowColumns::RowColumns(std::size_t rows, bool withIds)
     : loan(rows), number(rows), month(rows), year(rows), interest(rows), principal(rows),
       balance(rows), totalInterest(rows), id(withIds ? rows : 0) {}
 
+// The id column has values only with ids.
+void RowColumns::resize(std::size_t rows, bool withIds) {
+    forEachColumn([&](auto& column) {
+        column.resize(static_cast<const void*>(&column) != &id || withIds ? rows : 0);
+    });
+}
+
+void LoanColumns::resize(std::size_t loans, bool withIds) {
+    forEachColumn([&](auto& column) {
+        column.resize(static_cast<const void*>(&column) != &id || withIds ? loans : 0);
+    });
+    descriptions.resize(loans);
+}
+
+void LoanColumns::shrink(std::size_t loans) {
+    forEachColumn([loans](auto& column) { column.shrink(loans); });
+    descriptions.resize(std::min(loans, descriptions.size()));
+}
+
 const std::vector<std::string>& frameErrorTexts() {
     static const std::vector<std::string> texts = allErrorTexts();
     return texts;

@@ -29,6 +29,11 @@ public:
     const T& operator[](std::size_t index) const { return data()[index]; }
     // Keeps the first `size` values (the allocation stays as it was).
     void shrink(std::size_t size) { size_ = std::min(size, size_); }
+    // Makes room for `size` values, keeping those before; the values may move.
+    void resize(std::size_t size) {
+        block_.resize(size * sizeof(T));
+        size_ = size;
+    }
     // Hands the buffer over, to be given back when its block goes.
     LargeBlock release() {
         size_ = 0;
@@ -59,6 +64,10 @@ template <class T> struct MaskedColumn {
     void shrink(std::size_t size) {
         values.shrink(size);
         missing.shrink(size);
+    }
+    void resize(std::size_t size) {
+        values.resize(size);
+        missing.resize(size);
     }
 };
 
@@ -102,6 +111,28 @@ struct LoanColumns {
     std::vector<std::string> descriptions;
 
     explicit LoanColumns(std::size_t loans = 0, bool withIds = false);
+    // Makes room for `loans` (the id column only with ids), keeping those before.
+    void resize(std::size_t loans, bool withIds);
+    // Keeps the first `loans`.
+    void shrink(std::size_t loans);
+
+    // Calls `visit` with every column of values (the masks included).
+    template <class Visit> void forEachColumn(Visit&& visit) {
+        visit(loan);
+        visit(amount);
+        visit(rate);
+        visit(term);
+        visit(payment);
+        visit(error);
+        visit(field);
+        visit(beeps.values);
+        visit(beeps.missing);
+        visit(step.values);
+        visit(step.missing);
+        visit(fields.values);
+        visit(fields.missing);
+        visit(id);
+    }
 };
 
 struct RowColumns {
@@ -117,6 +148,8 @@ struct RowColumns {
     ShownTexts shown;             // with shown texts
 
     explicit RowColumns(std::size_t rows = 0, bool withIds = false);
+    // Makes room for `rows` (the id column only with ids), keeping those before.
+    void resize(std::size_t rows, bool withIds);
 
     // Calls `visit` with every column of values (the year's mask included).
     template <class Visit> void forEachColumn(Visit&& visit) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -55,21 +56,26 @@ py::tuple sparse(const SparseTexts& texts) {
     return py::make_tuple(rows, shown);
 }
 
-py::dict loanArrays(LoanColumns& loans, bool withIds) {
+// The arrays of a frame's columns: "loan", "id" with ids, then the named ones.
+template <class Columns, class... Values>
+py::dict arraysOf(Columns& columns, bool withIds,
+                  const std::array<const char*, sizeof...(Values)>& names, Values&... values) {
     py::dict arrays;
-    arrays["loan"] = adopt(loans.loan);
+    arrays["loan"] = adopt(columns.loan);
     if (withIds) {
-        arrays["id"] = adopt(loans.id);
+        arrays["id"] = adopt(columns.id);
     }
-    arrays["amount"] = adopt(loans.amount);
-    arrays["rate"] = adopt(loans.rate);
-    arrays["term"] = adopt(loans.term);
-    arrays["payment"] = adopt(loans.payment);
-    arrays["error"] = adopt(loans.error);
-    arrays["field"] = adopt(loans.field);
-    arrays["beeps"] = adopt(loans.beeps);
-    arrays["step"] = adopt(loans.step);
-    arrays["fields"] = adopt(loans.fields);
+    std::size_t name = 0;
+    (..., (arrays[names[name++]] = adopt(values)));
+    return arrays;
+}
+
+py::dict loanArrays(LoanColumns& loans, bool withIds) {
+    py::dict arrays =
+        arraysOf(loans, withIds,
+                 {"amount", "rate", "term", "payment", "error", "field", "beeps", "step", "fields"},
+                 loans.amount, loans.rate, loans.term, loans.payment, loans.error, loans.field,
+                 loans.beeps, loans.step, loans.fields);
     SparseTexts described;
     for (std::size_t loan = 0; loan < loans.descriptions.size(); ++loan) {
         if (!loans.descriptions[loan].empty()) {
@@ -84,18 +90,11 @@ constexpr std::array<const char*, rowFigureCount> shownNames = {
     "number_shown", "interest_shown", "principal_shown", "balance_shown", "total_interest_shown"};
 
 py::dict rowArrays(RowColumns& rows, bool withIds, bool shown) {
-    py::dict arrays;
-    arrays["loan"] = adopt(rows.loan);
-    if (withIds) {
-        arrays["id"] = adopt(rows.id);
-    }
-    arrays["number"] = adopt(rows.number);
-    arrays["month"] = adopt(rows.month);
-    arrays["year"] = adopt(rows.year);
-    arrays["interest"] = adopt(rows.interest);
-    arrays["principal"] = adopt(rows.principal);
-    arrays["balance"] = adopt(rows.balance);
-    arrays["total_interest"] = adopt(rows.totalInterest);
+    py::dict arrays =
+        arraysOf(rows, withIds,
+                 {"number", "month", "year", "interest", "principal", "balance", "total_interest"},
+                 rows.number, rows.month, rows.year, rows.interest, rows.principal, rows.balance,
+                 rows.totalInterest);
     if (shown) {
         for (std::size_t figure = 0; figure < rowFigureCount; ++figure) {
             arrays[shownNames[figure]] = sparse(rows.shown.figures[figure]);
@@ -109,9 +108,9 @@ py::dict rowArrays(RowColumns& rows, bool withIds, bool shown) {
 // next loans and their rows.
 class FrameRun {
 public:
-    FrameRun(int threads, bool withIds, bool shown, long firstNumber)
-        : setting_{withIds, shown, firstNumber}, batch_(threads, setting_, todayText(localDate())) {
-    }
+    FrameRun(int threads, bool withIds, bool shown, long firstNumber, std::size_t rowsPerFrame)
+        : setting_{withIds, shown, firstNumber, rowsPerFrame},
+          batch_(threads, setting_, todayText(localDate())) {}
     FrameRun(const FrameRun&) = delete;
     FrameRun& operator=(const FrameRun&) = delete;
     // An abandoned run waits for the loans in progress without holding up other Python threads;
@@ -119,19 +118,16 @@ public:
     ~FrameRun() {
         const py::gil_scoped_release release;
         try {
-            batch_.pendingLoans();
+            batch_.waitForWork();
         } catch (const std::exception&) {
         }
     }
 
     int threads() const { return batch_.threads(); }
-    std::size_t pendingLoans() {
+    std::size_t pendingLoans() const { return batch_.pendingLoans(); }
+    std::size_t endedFrames() {
         const py::gil_scoped_release release;
-        return batch_.pendingLoans();
-    }
-    std::size_t pendingRows() {
-        const py::gil_scoped_release release;
-        return batch_.pendingRows();
+        return batch_.endedFrames();
     }
 
     // Returns while the threads compute these lines' loans (after those of the last call), and
@@ -157,11 +153,11 @@ public:
 
     // {"loans": {column: array}, "rows": {...}, "ids": [id, ...]}: a nullable column is
     // (values, missing), a shown one (rows, texts).
-    py::dict nextFrame(std::size_t maxRows) {
+    py::dict nextFrame() {
         Frame frame;
         {
             const py::gil_scoped_release release;
-            frame = batch_.nextFrame(maxRows);
+            frame = batch_.nextFrame();
         }
         py::dict arrays;
         arrays["loans"] = loanArrays(frame.loans, setting_.withIds);
@@ -181,14 +177,15 @@ void bindFrames(py::module_& module) {
     module.attr("error_texts") = py::cast(frameErrorTexts());
     module.attr("error_fields") = py::cast(frameErrorFields());
     py::class_<FrameRun>(module, "FrameRun")
-        .def(py::init<int, bool, bool, long>(), py::arg("threads"), py::arg("ids"),
-             py::arg("shown"), py::arg("first_number") = 1)
+        .def(py::init<int, bool, bool, long, std::size_t>(), py::arg("threads"), py::arg("ids"),
+             py::arg("shown"), py::arg("first_number") = 1,
+             py::arg("rows_per_frame") = std::numeric_limits<std::size_t>::max())
         .def_property_readonly("threads", &FrameRun::threads)
         .def_property_readonly("pending_loans", &FrameRun::pendingLoans)
-        .def_property_readonly("pending_rows", &FrameRun::pendingRows)
+        .def_property_readonly("ended_frames", &FrameRun::endedFrames)
         .def("add_lines", &FrameRun::addLines, py::arg("lines"))
         .def("add_answers", &FrameRun::addAnswers, py::arg("answers"), py::arg("first"))
-        .def("next_frame", &FrameRun::nextFrame, py::arg("max_rows"));
+        .def("next_frame", &FrameRun::nextFrame);
 }
 
 } // namespace amort

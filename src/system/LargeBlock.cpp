@@ -1,5 +1,7 @@
 #include "system/LargeBlock.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -29,6 +31,21 @@ LargeBlock& LargeBlock::operator=(LargeBlock&& other) noexcept {
 
 LargeBlock::~LargeBlock() {
     release();
+}
+
+void LargeBlock::resize(std::size_t bytes) {
+    if (mapped_) {
+        if (void* const moved = remapLargeBlock(data_, size_, bytes)) {
+            data_ = moved;
+            size_ = bytes;
+            return;
+        }
+    }
+    LargeBlock resized(bytes);
+    if (data_ != nullptr) {
+        std::memcpy(resized.data_, data_, std::min(size_, bytes));
+    }
+    *this = std::move(resized);
 }
 
 void LargeBlock::release() noexcept {

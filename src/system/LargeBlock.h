@@ -23,6 +23,9 @@ public:
 
     void* data() const { return data_; }
     std::size_t size() const { return size_; }
+    // Makes the block `bytes` long, keeping the bytes it has up to there; those after are not
+    // initialised. The block may move: a mapped one by moving its pages, not their bytes.
+    void resize(std::size_t bytes);
 
 private:
     void release() noexcept;
@@ -36,6 +39,9 @@ private:
 // block of that size is better taken from the allocator (a small one, or a system without such
 // mappings). Throws std::bad_alloc when there is no room.
 void* mapLargeBlock(std::size_t bytes);
+// A block of mapLargeBlock made `newBytes` long with its pages kept, where it moved to; null where
+// the new length is better taken from the allocator. Throws std::bad_alloc when there is no room.
+void* remapLargeBlock(void* block, std::size_t bytes, std::size_t newBytes);
 // Gives back a block of mapLargeBlock.
 void unmapLargeBlock(void* block, std::size_t bytes) noexcept;
 

@@ -10,7 +10,6 @@ namespace amort {
 namespace {
 
 const Text today = "12-23-2026";
-constexpr std::size_t everyRow = std::numeric_limits<std::size_t>::max();
 
 std::string linesOf(const std::vector<std::string>& lines) {
     std::string bytes;
@@ -23,7 +22,7 @@ std::string linesOf(const std::vector<std::string>& lines) {
 Frame frameOf(const std::vector<std::string>& lines, int threads = 2, FrameSetting setting = {}) {
     FrameBatch batch(threads, setting, today);
     batch.addBytes(linesOf(lines));
-    return batch.nextFrame(everyRow);
+    return batch.nextFrame();
 }
 
 std::string errorOf(const LoanColumns& loans, std::size_t loan) {
@@ -90,17 +89,51 @@ TEST(FrameBatch, KeepsEveryErrorAndClosesTheRoomOfRowsNeverListed) {
     EXPECT_EQ(rows.number[12], 12);
 }
 
+std::vector<std::int64_t> loansOf(const Frame& frame) {
+    return {frame.loans.loan.data(), frame.loans.loan.data() + frame.loans.loan.size()};
+}
+
+// Loans of 12, 12, 24, no, 36 and 12 rows, 30 rows a frame: a frame ends before the loan that
+// would take it past them, and a longer loan is a frame of its own.
 TEST(FrameBatch, AFrameTakesTheLoansThatFitAndAlwaysOne) {
-    FrameBatch batch(3, {.withIds = false, .shown = false, .firstNumber = 10}, today);
+    FrameBatch batch(3, {.firstNumber = 10, .rowsPerFrame = 30}, today);
     batch.addBytes(linesOf({"1000\t.1\t1\t1", "1000\t.1\t1\t1", "1000\t.1\t2\t1", "x"}));
-    EXPECT_EQ(batch.pendingRows(), 48U);
-    EXPECT_EQ(batch.nextFrame(30).loans.loan.size(), 2U);
-    const Frame longer = batch.nextFrame(5);
-    EXPECT_EQ(longer.rows.loan.size(), 24U);
-    EXPECT_EQ(longer.loans.loan[0], 12);
-    EXPECT_EQ(batch.nextFrame(5).loans.loan[0], 13);
+    EXPECT_EQ(batch.pendingLoans(), 4U);
+    EXPECT_EQ(batch.endedFrames(), 1U); // the third loan has begun the second
+    EXPECT_EQ(loansOf(batch.nextFrame()), (std::vector<std::int64_t>{10, 11}));
+    batch.addBytes(linesOf({"1000\t.1\t3\t1", "1000\t.1\t1\t1"}));
+    EXPECT_EQ(batch.endedFrames(), 2U);
+    EXPECT_EQ(loansOf(batch.nextFrame()), (std::vector<std::int64_t>{12, 13}));
+    const Frame longer = batch.nextFrame();
+    EXPECT_EQ(loansOf(longer), (std::vector<std::int64_t>{14}));
+    EXPECT_EQ(longer.rows.loan.size(), 36U);
+    EXPECT_EQ(batch.pendingLoans(), 1U);
+    EXPECT_EQ(loansOf(batch.nextFrame()), (std::vector<std::int64_t>{15})); // the end
     EXPECT_EQ(batch.pendingLoans(), 0U);
-    EXPECT_EQ(batch.pendingRows(), 0U);
+    EXPECT_EQ(batch.nextFrame().loans.loan.size(), 0U);
+}
+
+TEST(FrameBatch, AFrameTakesNoMoreLoansThanRows) {
+    FrameBatch batch(2, {.rowsPerFrame = 2}, today);
+    batch.addBytes(linesOf({"x", "x", "x"}));
+    EXPECT_EQ(loansOf(batch.nextFrame()), (std::vector<std::int64_t>{1, 2}));
+    EXPECT_EQ(loansOf(batch.nextFrame()), (std::vector<std::int64_t>{3}));
+}
+
+// A loan that a fatal error ended in one piece, its room closed once the next piece's loans
+// already have their places.
+TEST(FrameBatch, ClosesTheRoomOfAFatalErrorAcrossPieces) {
+    FrameBatch batch(2, {}, today);
+    batch.addBytes(linesOf({"1000\t.1\t1\t1", "1E36\t12\t10\t1\t2020"}));
+    batch.addBytes(linesOf({"2000\t.1\t1\t1"}));
+    batch.addBytes(linesOf({"3000\t.1\t1\t1"}));
+    const Frame frame = batch.nextFrame();
+    ASSERT_EQ(frame.rows.loan.size(), 37U); // 12, 1 before the error, 12, 12
+    EXPECT_EQ(frame.rows.loan[12], 2);
+    EXPECT_EQ(frame.rows.loan[13], 3);
+    EXPECT_EQ(frame.rows.number[13], 1);
+    EXPECT_EQ(frame.rows.loan[25], 4);
+    EXPECT_EQ(frame.rows.balance[36], 0.0);
 }
 
 TEST(FrameBatch, KeepsTheTextsThatAreNotTheValueWrittenPlainly) {
@@ -126,7 +159,7 @@ TEST(FrameBatch, ReadsItsPiecesAsOneFile) {
     batch.addBytes(std::string(byteOrderMark) + "1000\t.1\t1\t1\r");
     batch.addBytes("\n# a comment\n\n2000\t.1\t1\t1\n");
     batch.addBytes(std::string(byteOrderMark) + "3000\t.1\t1\t1\r4000\t.1\t1\t1\n");
-    const Frame frame = batch.nextFrame(everyRow);
+    const Frame frame = batch.nextFrame();
     ASSERT_EQ(frame.loans.loan.size(), 4U);
     EXPECT_EQ(std::vector<std::int64_t>(frame.loans.loan.data(), frame.loans.loan.data() + 4),
               (std::vector<std::int64_t>{1, 4, 5, 6}));

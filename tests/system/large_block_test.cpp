@@ -1,5 +1,6 @@
 #include "system/LargeBlock.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -46,6 +47,34 @@ TEST(LargeBlock, MovesItsMemoryAndLeavesNoneBehind) {
     EXPECT_EQ(third.data(), memory);
     EXPECT_EQ(third.size(), std::size_t{6} << 20);
     EXPECT_EQ(static_cast<const char*>(third.data())[third.size() - 1], 'a');
+}
+
+// Growing and shrinking, between the allocator's sizes and mapped ones: the bytes up to the
+// shorter length stay, and the block is whole at its new length.
+TEST(LargeBlock, KeepsItsBytesAsItIsResized) {
+    constexpr std::size_t megabyte = std::size_t{1} << 20;
+    const std::pair<std::size_t, std::size_t> resizes[] = {
+        {100, 3000},                   // within the allocator
+        {3 * megabyte, 5 * megabyte},  // into a mapping
+        {5 * megabyte, 13 * megabyte}, // a mapping moved
+        {13 * megabyte + 5, 7 * megabyte},
+        {7 * megabyte, 1000}, // back to the allocator
+        {0, 6 * megabyte},
+    };
+    for (const auto& [from, to] : resizes) {
+        LargeBlock block(from);
+        auto* bytes = static_cast<unsigned char*>(block.data());
+        for (std::size_t i = 0; i < from; ++i) {
+            bytes[i] = static_cast<unsigned char>(i % 251);
+        }
+        block.resize(to);
+        ASSERT_EQ(block.size(), to);
+        bytes = static_cast<unsigned char*>(block.data());
+        for (std::size_t i = 0; i < std::min(from, to); ++i) {
+            ASSERT_EQ(bytes[i], static_cast<unsigned char>(i % 251)) << from << " to " << to;
+        }
+        expectWholeBlockHoldsBytes(block);
+    }
 }
 
 TEST(LargeBlock, ThrowsWhenThereIsNoRoom) {

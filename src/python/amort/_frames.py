@@ -6,7 +6,6 @@ of a frame, and with `shown` the figures' texts that are not their plain form.
 """
 
 import os
-import sys
 from typing import Iterable, Iterator, Optional, Tuple, Union
 
 import numpy
@@ -135,17 +134,18 @@ def iter_frames(lines: Iterable[Line], jobs: Optional[int] = None, ids: bool = F
                 rows_per_frame: int = _ROWS_PER_FRAME) -> Iterator[Tuple["object", "object"]]:
     """The pairs (loans, rows) of frames() a few loans at a time, as they are computed: each pair
     holds the next loans, whole, with at most `rows_per_frame` rows together (a loan with more is
-    a pair of its own). The input is read as the pairs are taken, so memory stays within about
-    one pair whatever the number of lines (an endless iterator works), and breaking out of the
-    loop stops the work."""
+    a pair of its own) and at most as many loans. The input is read as the pairs are taken, so
+    memory stays within about one pair and the rows of the lines read at a time (256 a thread)
+    whatever the number of lines (an endless iterator works), and breaking out of the loop stops
+    the work."""
     first = _count(start, "start", 0)
-    run = _core.FrameRun(_threads(jobs), bool(ids), bool(shown), first)
     most = _count(rows_per_frame, "rows_per_frame", 1)
+    run = _core.FrameRun(_threads(jobs), bool(ids), bool(shown), first, most)
     for _ in _fed(run, lines, first):
-        while run.pending_rows > most or run.pending_loans > most:
-            yield _frames_of(run.next_frame(most), ids, shown)
+        for _ in range(run.ended_frames):
+            yield _frames_of(run.next_frame(), ids, shown)
     while run.pending_loans:
-        yield _frames_of(run.next_frame(most), ids, shown)
+        yield _frames_of(run.next_frame(), ids, shown)
 
 
 def frames(lines: Iterable[Line], jobs: Optional[int] = None, ids: bool = False,
@@ -176,7 +176,7 @@ def frames(lines: Iterable[Line], jobs: Optional[int] = None, ids: bool = False,
     run = _core.FrameRun(_threads(jobs), bool(ids), bool(shown), first)
     for _ in _fed(run, lines, first):
         pass
-    return _frames_of(run.next_frame(sys.maxsize), ids, shown)
+    return _frames_of(run.next_frame(), ids, shown)
 
 
 # The listing's layout of rows (Loan.to_pandas, amort.dask.schedule_frame): the CSV columns, the
@@ -254,4 +254,4 @@ def _listing_of_answers(answers: list, start: int, jobs: int, loan_ids=None):
     numbered from `start`, on `jobs` threads (0: on this one)."""
     run = _core.FrameRun(jobs, False, True)
     run.add_answers([(*loan, "") for loan in answers], start)
-    return _listing(run.next_frame(sys.maxsize), loan_ids)
+    return _listing(run.next_frame(), loan_ids)

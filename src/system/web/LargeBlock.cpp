@@ -8,6 +8,10 @@ void* mapLargeBlock(std::size_t) {
     return nullptr;
 }
 
+void* remapLargeBlock(void*, std::size_t, std::size_t) {
+    return nullptr;
+}
+
 void unmapLargeBlock(void*, std::size_t) noexcept {}
 
 } // namespace amort
