@@ -95,7 +95,8 @@ private:
     // "error" stands where a row has its payment number, which is never a word.
     static void writeError(const std::string& lead, const LoanError& error, std::string& out) {
         const ErrorDetail detail = errorDetail(error);
-        out += lead + "error,";
+        out += lead;
+        out += "error,";
         appendCsvField(errorText(error), out);
         out += ',';
         if (!detail.key.empty()) {

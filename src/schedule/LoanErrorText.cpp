@@ -69,34 +69,55 @@ ErrorDetail errorDetail(const LoanError& error) {
                       error);
 }
 
+namespace {
+
+void appendProblem(const LoanError& error, std::string& out) {
+    // The numbers are a few digits: their texts fit in the string itself and take no memory.
+    std::visit(Overloaded{
+                   [&](const FatalFault& fatal) {
+                       out += errorText(error);
+                       out += " in line ";
+                       out += std::to_string(fatal.step);
+                   },
+                   [&](const InvalidMonth& month) {
+                       out += "invalid month (";
+                       out += std::to_string(month.beeps);
+                       out += month.beeps == 1 ? " beep)" : " beeps)";
+                   },
+                   [&](const FieldCount& count) {
+                       out += "wrong number of fields: ";
+                       out += std::to_string(count.fields);
+                       out += " (amount, rate, term, month and year, separated by tabs)";
+                   },
+                   [&](const EndlessSchedule&) {
+                       out += "endless schedule: payment numbers stop growing at 16777216";
+                   },
+                   [&](const auto&) { out += errorText(error); },
+               },
+               error);
+}
+
+} // namespace
+
 std::string describeProblem(const LoanError& error) {
-    return std::visit(
-        Overloaded{
-            [&error](const FatalFault& fatal) {
-                return std::string(errorText(error)) + " in line " + std::to_string(fatal.step);
-            },
-            [](const InvalidMonth& month) {
-                return "invalid month (" + std::to_string(month.beeps) +
-                       (month.beeps == 1 ? " beep)" : " beeps)");
-            },
-            [](const FieldCount& count) {
-                return "wrong number of fields: " + std::to_string(count.fields) +
-                       " (amount, rate, term, month and year, separated by tabs)";
-            },
-            [](const EndlessSchedule&) {
-                return std::string("endless schedule: payment numbers stop growing at 16777216");
-            },
-            [&error](const auto&) { return std::string(errorText(error)); },
-        },
-        error);
+    std::string text;
+    appendProblem(error, text);
+    return text;
+}
+
+void appendErrorDescription(const LoanError& error, std::string& out) {
+    const std::string_view field = errorField(error);
+    if (!field.empty()) {
+        out += field;
+        out += ": ";
+    }
+    appendProblem(error, out);
 }
 
 std::string describeError(const LoanError& error) {
-    const std::string_view field = errorField(error);
-    if (field.empty()) {
-        return describeProblem(error);
-    }
-    return std::string(field) + ": " + describeProblem(error);
+    std::string text;
+    appendErrorDescription(error, text);
+    return text;
 }
 
 } // namespace amort

@@ -28,6 +28,9 @@ ErrorDetail errorDetail(const LoanError& error);
 // The error of a loan in one line, as the table shows it: "rate: ?Redo from start",
 // "Division by zero in line 510".
 std::string describeError(const LoanError& error);
+// The same appended to `out`, which alone takes memory: for the end of a record that has begun
+// to go out.
+void appendErrorDescription(const LoanError& error, std::string& out);
 // The same without the answer's name: "?Redo from start", "invalid month (2 beeps)".
 std::string describeProblem(const LoanError& error);
 

@@ -113,15 +113,25 @@ public:
                 throw BatchStopped{};
             }
         }
+        if (!chunk.streamedThisLine) {
+            // Once a piece of the record is out, nothing may fail before its end: the rest of it
+            // goes through this buffer, which never grows again.
+            chunk.record.text.reserve(setting_.streamAbove + RecordBuffer::mostBetweenRows);
+        }
         writeStreamed(chunk);
     }
 
     // The chunk holds the turn and is not ready: no other thread writes now.
     void writeStreamed(Chunk& chunk) {
-        output_.write(chunk.record.text);
-        chunk.written += chunk.record.text.size();
-        chunk.record.text.clear();
+        writeEarly(chunk, chunk.record.text.size());
         chunk.streamedThisLine = true;
+    }
+
+    // The first `length` bytes of the chunk's records; the chunk holds the turn.
+    void writeEarly(Chunk& chunk, std::size_t length) {
+        output_.write(std::string_view(chunk.record.text).substr(0, length));
+        chunk.written += length;
+        chunk.record.text.erase(0, length);
     }
 
     // A failure elsewhere stopped the batch. A line whose record has begun to go out is listed to
@@ -177,6 +187,10 @@ private:
                 chunk.cutShort = true;
                 return;
             }
+            if (stopping_.load(std::memory_order_relaxed)) {
+                endOnWholeRecords(chunk, chunk.record.text.size());
+                throw BatchStopped{};
+            }
             if (next == chunk.lines.size()) {
                 return;
             }
@@ -192,11 +206,20 @@ private:
                 chunk.record.text.resize(recordStart);
                 chunk.cutShort = true;
                 return;
+            } catch (...) {
+                // The line failed, or the batch stopped, before any of its record went out.
+                endOnWholeRecords(chunk, recordStart);
+                throw;
             }
-            if (chunk.streamedThisLine && stopping_.load(std::memory_order_relaxed)) {
-                writeStreamed(chunk); // the end of the record that went out in part
-                throw BatchStopped{};
-            }
+        }
+    }
+
+    // The batch ends here. A chunk whose records have begun to go out holds the turn: the whole
+    // records it has before `end` go out too, so that the output does not end inside a record
+    // that went out in part (a long record before them, whose last piece is among them).
+    void endOnWholeRecords(Chunk& chunk, std::size_t end) {
+        if (chunk.written > 0) {
+            writeEarly(chunk, end);
         }
     }
 
@@ -250,11 +273,13 @@ private:
     }
 
     // The chunks from the one in turn on, as long as they are ready. Only the thread that made
-    // the chunk in turn ready gets here, so that one thread writes at a time.
+    // the chunk in turn ready gets here, so that one thread writes at a time. Once the batch has
+    // stopped, only a chunk whose records have begun to go out is written: it ends them.
     void writeWhileInTurn(std::unique_lock<std::mutex>& lock) {
-        while (!stopped_) {
+        for (;;) {
             Chunk& chunk = chunkOf(nextToWrite_);
-            if (!chunk.ready || chunk.sequence != nextToWrite_) {
+            if (!chunk.ready || chunk.sequence != nextToWrite_ ||
+                (stopped_ && chunk.written == 0)) {
                 break;
             }
             lock.unlock();

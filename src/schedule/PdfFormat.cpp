@@ -49,7 +49,10 @@ std::string bookmarkTitle(const LoanOutcome& loan, bool withIds) {
 // there were any.
 class PassingRecord : public RecordBuffer {
 public:
-    explicit PassingRecord(RecordBuffer& target) : target_(target) {}
+    // Its room is taken before the first row, so that no row after it needs memory.
+    explicit PassingRecord(RecordBuffer& target) : target_(target) {
+        text.reserve(mostBetweenRows);
+    }
 
     void rowDone() override {
         passOn();

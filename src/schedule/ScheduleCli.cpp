@@ -252,9 +252,13 @@ class PassedOnRecord : public RecordBuffer {
 public:
     explicit PassedOnRecord(ByteSink& output) : output_(output) {}
     void rowDone() override {
-        if (text.size() >= passOnAbove) {
-            passOn();
+        if (text.size() < passOnAbove) {
+            return;
         }
+        // Once a piece of the record is out, nothing may fail before its end: the rest of it
+        // goes through this buffer, which never grows again.
+        text.reserve(passOnAbove + mostBetweenRows);
+        passOn();
     }
     void passOn() {
         output_.write(text);
@@ -320,7 +324,18 @@ int runPdf(const Options& options, const WriterSetting& setting, ScheduleCliIo& 
     PdfOutput pdf(io.output, choosePaper(valueOrNull(io.paperSetting)));
     ScheduleCliIo printerIo{io.input, pdf,          io.errors,       io.todayText,
                             false,    std::nullopt, io.stopRequested};
-    const int status = runLoans(options, setting, printerIo);
+    int status = scheduleOk;
+    try {
+        status = runLoans(options, setting, printerIo);
+    } catch (const std::bad_alloc&) {
+        // The batch has ended on a whole loan and given its memory back: the sheets so far still
+        // end as a document. Should that fail too, it is still the memory that is reported.
+        try {
+            pdf.finish();
+        } catch (const std::exception&) { // NOLINT(bugprone-empty-catch): the first failure counts
+        }
+        throw;
+    }
     if (status != scheduleInputRefused) {
         pdf.finish();
     }

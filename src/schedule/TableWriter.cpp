@@ -27,7 +27,8 @@ public:
             record.rowDone();
         });
         if (error) {
-            out += describeError(*error) + "\n";
+            appendErrorDescription(*error, out);
+            out += '\n';
         }
         if (setting_.batch) {
             out += "\n";

@@ -5,11 +5,15 @@
 #include "support/piped_program.h"
 #include "support/tmux_session.h" // linesOf
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <numeric>
 #include <random>
 #include <string>
@@ -216,17 +220,85 @@ std::function<void()> addressSpaceLimit(rlim_t kilobytes) {
     };
 }
 
+// The record of a batch that starts at `at` in its output: a JSON line, a table's "loan N", the
+// printer's set-up, or in CSV the first line of another loan than the line before.
+bool recordStartsAt(std::string_view format, std::string_view output, std::size_t at) {
+    const std::string_view rest = output.substr(at);
+    if (format == "printer") {
+        return rest.starts_with("\x1bO");
+    }
+    if (at == 0 || output[at - 1] != '\n') {
+        return false;
+    }
+    if (format == "json") {
+        return rest.starts_with("{\"loan\":");
+    }
+    if (format == "table") {
+        return rest.starts_with("loan ");
+    }
+    const std::size_t lineStart = output.rfind('\n', at - 2) + 1; // npos + 1: the header's
+    const auto loanOf = [](std::string_view line) {
+        return line.substr(0, line.find(','));
+    };
+    return lineStart == 0 || loanOf(output.substr(lineStart)) != loanOf(rest);
+}
+
+// Whether `output` is `whole` up to the end of one of its records.
+bool endsOnAWholeRecord(std::string_view format, std::string_view whole, std::string_view output) {
+    return whole.starts_with(output) && (output.empty() || output.size() == whole.size() ||
+                                         recordStartsAt(format, whole, output.size()));
+}
+
+// Every line of the output is a JSON value of its own.
+bool everyLineIsJson(const std::string& output) {
+    const std::vector<std::string> lines = linesOf(output);
+    return std::all_of(lines.begin(), lines.end(),
+                       [](const std::string& line) { return nlohmann::json::accept(line); });
+}
+
 struct MemoryLimitCase {
-    const char* name;
+    std::string name;
+    std::string format;
     rlim_t addressSpaceKb; // ulimit -v
+    int runs;              // the limit is met at another point each time
+    bool roomy;            // room for every thread and every record
 };
 
 void PrintTo(const MemoryLimitCase& sample, std::ostream* out) {
     *out << sample.name;
 }
 
+// Limits where the batch runs out of memory at once (12 MB), midway (30 MB, 45 MB: where a thread
+// streaming a long loan met it in the middle of its record), or not at all (800 MB), in each
+// format.
+std::vector<MemoryLimitCase> memoryLimitCases() {
+    std::vector<MemoryLimitCase> cases = {{"RoomyJson", "json", 800000, 1, true}};
+    for (const char* format : {"json", "csv", "table", "printer"}) {
+        std::string name = format;
+        name[0] = static_cast<char>(std::toupper(name[0]));
+        cases.push_back({"Tight" + name, format, 12000, 5, false});
+        cases.push_back({"Narrow" + name, format, 30000, 10, false});
+        cases.push_back({"Middling" + name, format, 45000, 40, false});
+    }
+    return cases;
+}
+
 class BatchUnderAMemoryLimit : public BatchBinary,
-                               public ::testing::WithParamInterface<MemoryLimitCase> {};
+                               public ::testing::WithParamInterface<MemoryLimitCase> {
+protected:
+    // The whole output of the shared loans in a format, on one thread without a limit.
+    static const ProgramRun& wholeOutput(const std::string& format) {
+        static std::map<std::string, ProgramRun> outputs;
+        if (format == "json") {
+            return sharedReference;
+        }
+        if (!outputs.contains(format)) {
+            outputs[format] =
+                runBatch({"--format", format, "-j", "1", "--batch", sharedLoansFile}, {});
+        }
+        return outputs[format];
+    }
+};
 
 // -j 15 under a limit of address space, as a container or ulimit -v sets it: the batch gives
 // every record, or ends with "out of memory" after whole records, never a record cut short.
@@ -234,34 +306,32 @@ TEST_P(BatchUnderAMemoryLimit, CompletesOrEndsOnAWholeRecord) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers reserve more address space than any such limit";
 #endif
-    const ProgramRun run =
-        runProgram({program, "--format", "json", "-j", "15", "--batch", sharedLoansFile},
-                   ProgramInput{}, {}, false, addressSpaceLimit(GetParam().addressSpaceKb));
-    if (run.status == scheduleOutOfMemoryStatus) {
-        EXPECT_EQ(run.errors, "amort-schedule: out of memory\n");
-        EXPECT_TRUE(run.output.empty() || run.output.back() == '\n');
-        EXPECT_TRUE(sharedReference.output.starts_with(run.output));
-        return;
+    const MemoryLimitCase& sample = GetParam();
+    const ProgramRun& whole = wholeOutput(sample.format);
+    for (int attempt = 0; attempt < sample.runs; ++attempt) {
+        const ProgramRun run =
+            runProgram({program, "--format", sample.format, "-j", "15", "--batch", sharedLoansFile},
+                       ProgramInput{}, {}, false, addressSpaceLimit(sample.addressSpaceKb));
+        if (run.status == scheduleOutOfMemoryStatus && !sample.roomy) {
+            EXPECT_EQ(run.errors, "amort-schedule: out of memory\n");
+            ASSERT_TRUE(endsOnAWholeRecord(sample.format, whole.output, run.output))
+                << "run " << attempt << ": " << run.output.size() << " of " << whole.output.size()
+                << " bytes, ending in \""
+                << run.output.substr(run.output.size() -
+                                     std::min<std::size_t>(run.output.size(), 80))
+                << "\"";
+        } else {
+            EXPECT_EQ(run.status, whole.status) << run.errors;
+            ASSERT_TRUE(run.output == whole.output) << "run " << attempt;
+        }
+        if (sample.format == "json") {
+            ASSERT_TRUE(everyLineIsJson(run.output)) << "run " << attempt;
+        }
     }
-    EXPECT_EQ(run.status, sharedReference.status) << run.errors;
-    EXPECT_TRUE(run.output == sharedReference.output);
 }
 
-INSTANTIATE_TEST_SUITE_P(, BatchUnderAMemoryLimit,
-                         ::testing::Values(MemoryLimitCase{"Tight", 12000}),
+INSTANTIATE_TEST_SUITE_P(, BatchUnderAMemoryLimit, ::testing::ValuesIn(memoryLimitCases()),
                          test::NamedBy<&MemoryLimitCase::name>{});
-
-// A roomy limit leaves room for every thread and every record.
-TEST_F(BatchBinary, FifteenThreadsFitInEightHundredMegabytes) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizers reserve more address space than any such limit";
-#endif
-    const ProgramRun run =
-        runProgram({program, "--format", "json", "-j", "15", "--batch", sharedLoansFile},
-                   ProgramInput{}, {}, false, addressSpaceLimit(800000));
-    EXPECT_EQ(run.status, sharedReference.status) << run.errors;
-    EXPECT_TRUE(run.output == sharedReference.output);
-}
 
 // The one loan of the command line is passed on as it is listed, as a batch's long loan is: a
 // schedule of 1.2 million rows (150 MB of JSON) fits in a 64 MB address space.

@@ -1,4 +1,5 @@
 #include "schedule/OrderedBatch.h"
+#include "support/case_names.h"
 
 #include <atomic>
 #include <chrono>
@@ -119,6 +120,71 @@ TEST(OrderedBatch, LongRecordsAreStreamedInTheirTurn) {
     EXPECT_LE(mostHeld.load(), 1100U);
     EXPECT_TRUE(result.anyFailed);
 }
+
+// A long record went out in pieces, and its chunk went on with the next line when the batch
+// failed: the long record's last piece still goes out, so that the output ends on a whole record.
+// The failure is the next line's own (out of memory there) or another thread's.
+struct FailureAfterAStreamedRecord {
+    const char* name;
+    int threads;
+};
+
+void PrintTo(const FailureAfterAStreamedRecord& sample, std::ostream* out) {
+    *out << sample.name;
+}
+
+class FailuresAfterAStreamedRecord : public ::testing::TestWithParam<FailureAfterAStreamedRecord> {
+};
+
+TEST_P(FailuresAfterAStreamedRecord, EndTheOutputOnTheWholeRecord) {
+    StringSource input(numberedLines(4));
+    LineReader reader(input, BatchSyntax::tabs, 64);
+    PieceSink output;
+    BatchSetting setting;
+    setting.threads = GetParam().threads;
+    setting.linesPerChunk = 2;
+    setting.streamAbove = 1000;
+    const std::string row(99, 'x');
+    // Ten rows a piece: the record's last five rows are a piece of their own.
+    constexpr int longRows = 55;
+    std::string longRecord;
+    for (int count = 0; count < longRows; ++count) {
+        longRecord += "1:" + row + "\n";
+    }
+    std::atomic<bool> longRecordDone{false};
+    std::atomic<bool> failed{false};
+    const auto work = [&](const BatchLine& line, RecordBuffer& out) {
+        const long number = line.info.number;
+        if (number == 1) {
+            for (int count = 0; count < longRows; ++count) {
+                out.text += "1:" + row + "\n";
+                out.rowDone();
+            }
+            longRecordDone = true;
+        } else if (number == 3 || (number == 2 && GetParam().threads == 1)) {
+            EXPECT_TRUE(eventually([&] { return longRecordDone.load(); }));
+            failed = true;
+            throw std::bad_alloc();
+        } else if (number == 2) {
+            // Rows until the other thread's failure stops this line.
+            EXPECT_TRUE(eventually([&] { return failed.load(); }));
+            for (int count = 0; count < 10000; ++count) {
+                out.text += "2\n";
+                out.rowDone();
+                std::this_thread::sleep_for(1ms);
+            }
+        }
+        return false;
+    };
+    EXPECT_THROW(runOrdered(reader, output, setting, work), std::bad_alloc);
+    EXPECT_GT(output.pieces.size(), 1U);
+    EXPECT_EQ(output.joined(), longRecord);
+}
+
+INSTANTIATE_TEST_SUITE_P(, FailuresAfterAStreamedRecord,
+                         ::testing::Values(FailureAfterAStreamedRecord{"OfTheNextLine", 1},
+                                           FailureAfterAStreamedRecord{"OfAnotherThread", 2}),
+                         test::NamedBy<&FailureAfterAStreamedRecord::name>{});
 
 class FailingSink : public ByteSink {
 public:
