@@ -20,13 +20,23 @@ constexpr std::size_t lengthBytes = 4;
 constexpr std::size_t pieceHeader = 1 + lengthBytes;
 constexpr unsigned bitsPerByte = 8;
 
-void appendPiece(Piece kind, std::string_view bytes, std::string& out) {
+// A piece whose bytes `appendBytes` appends to `out` in place: the end of a long loan, which
+// may follow pieces that have gone out already, needs no memory of its own.
+template <class AppendBytes>
+void appendPieceInPlace(Piece kind, std::string& out, AppendBytes appendBytes) {
+    const std::size_t start = out.size();
     out += static_cast<char>(kind);
-    const auto length = static_cast<std::uint32_t>(bytes.size());
-    for (std::size_t place = lengthBytes; place-- > 0;) {
-        out += static_cast<char>((length >> (place * bitsPerByte)) & 0xffU);
+    out.append(lengthBytes, '\0');
+    appendBytes(out);
+    const auto length = static_cast<std::uint32_t>(out.size() - start - pieceHeader);
+    for (std::size_t place = 0; place < lengthBytes; ++place) {
+        const std::size_t shift = (lengthBytes - 1 - place) * bitsPerByte;
+        out[start + 1 + place] = static_cast<char>((length >> shift) & 0xffU);
     }
-    out += bytes;
+}
+
+void appendPiece(Piece kind, std::string_view bytes, std::string& out) {
+    appendPieceInPlace(kind, out, [bytes](std::string& to) { to += bytes; });
 }
 
 std::size_t lengthAt(std::string_view header) {
@@ -92,11 +102,15 @@ public:
         PassingRecord record(out);
         std::optional<LoanError> error = printer_->writeLoan(loan, record);
         if (record.finish()) {
-            appendPiece(Piece::printed, std::string(1, static_cast<char>(controlCodes::formFeed)),
-                        out.text);
+            const char formFeed = static_cast<char>(controlCodes::formFeed);
+            appendPiece(Piece::printed, std::string_view(&formFeed, 1), out.text);
         }
         if (setting_.batch) {
-            appendPiece(Piece::loanEnd, error ? describeError(*error) : std::string(), out.text);
+            appendPieceInPlace(Piece::loanEnd, out.text, [&error](std::string& to) {
+                if (error) {
+                    appendErrorDescription(*error, to);
+                }
+            });
         }
         return error;
     }
