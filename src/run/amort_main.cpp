@@ -1,6 +1,7 @@
 // amort: the interactive loan amortization program, full screen in the terminal it runs in.
 #include "amort/ProgramVersion.h"
 #include "console/printers/PrinterChoice.h"
+#include "console/printing/PrintoutReport.h"
 #include "console/terminal/CursesTerminal.h"
 #include "run/Program.h"
 #include "system/ByteStreams.h"
@@ -87,38 +88,10 @@ std::string shownArgument(std::string_view argument) {
     return shown;
 }
 
-std::string countOfBytes(std::size_t count) {
-    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
-}
-
-// Below the program's own report, once the terminal is the user's again: why the printer failed,
-// a printout the end of the run cut short (never "printed to": the line says how much of the
-// job the printer took), or where it went, and a time-out setting that was not used.
+// Below the program's own report, once the terminal is the user's again.
 void tellAfterTheRun(const amort::PrinterPort& port, const std::string& timeoutRefusal) {
-    const std::string reason = port.faultReason();
-    const std::optional<amort::CutPrintout> cut = port.cutPrintout();
-    std::string line;
-    if (!reason.empty()) {
-        line = reason;
-        if (cut && cut->bytesTaken > 0) {
-            line += "; the printout was cut short after " + countOfBytes(cut->bytesTaken);
-        }
-    } else if (cut) {
-        line = "printout to " + cut->where + " cut short after " + countOfBytes(cut->bytesTaken);
-        if (cut->where == "lp") {
-            line += ": the print job was cancelled";
-        }
-    } else if (const std::string file = port.printoutFile(); !file.empty()) {
-        line = "printed to " + file;
-    }
-    if (!line.empty()) {
+    for (const std::string& line : amort::printoutReport(port, timeoutRefusal)) {
         std::fprintf(stderr, "amort: %s\n", line.c_str());
-    }
-    for (const std::string& receipt : port.receipts()) {
-        std::fprintf(stderr, "amort: printed to lp: %s\n", receipt.c_str());
-    }
-    if (!timeoutRefusal.empty()) {
-        std::fprintf(stderr, "amort: %s\n", timeoutRefusal.c_str());
     }
 }
 

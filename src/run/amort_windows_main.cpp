@@ -1,7 +1,9 @@
 // amort on Windows: the interactive loan amortization program, full screen in its console.
 #include "amort/ProgramVersion.h"
-#include "console/windows/native/WindowsPrinters.h"
+#include "console/printing/PrinterTimeout.h"
+#include "console/printing/PrintoutReport.h"
 #include "console/windows/native/WindowsTerminal.h"
+#include "console/windows/printers/WindowsPrinters.h"
 #include "run/Program.h"
 #include "system/Settings.h"
 
@@ -24,9 +26,12 @@ constexpr const char* help =
     "lists the monthly schedule on the screen or on the printer.\n"
     "\n"
     "Settings (environment):\n"
-    "  AMORT_PRINTER  where printed schedules go: a file or a device such as LPT1 (appended\n"
-    "                 to; default amort-printout.txt in the current folder), or none\n"
-    "  AMORT_CAPS_LOCK on: never wait for Caps Lock\n"
+    "  AMORT_PRINTER          where printed schedules go: a file or a device such as LPT1\n"
+    "                         (appended to; default amort-printout.txt in the current\n"
+    "                         folder), lp: or lp:PRINTER (the print spooler: the default or\n"
+    "                         that printer), lp-raw:PRINTER (raw data), or none\n"
+    "  AMORT_PRINTER_TIMEOUT  seconds a printer may take no data (0.1 to 86400, default 30)\n"
+    "  AMORT_CAPS_LOCK        on: never wait for Caps Lock\n"
     "\n"
     "Exit status: 0 after the orderly end (also when the console window is closed), 1 after a\n"
     "fatal error, 2 when it did not start, 130 after *Break* (Ctrl-C, Ctrl-Break).\n";
@@ -47,21 +52,21 @@ int main(int argc, char** argv) {
         return usageStatus;
     }
     const amort::Settings settings = amort::settingsFromEnvironment();
-    std::unique_ptr<amort::Terminal> terminal;
+    std::unique_ptr<amort::ConsoleTerminal> terminal;
     try {
         terminal = amort::openWindowsTerminal(settings.capsLock);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "amort: %s\n", error.what());
         return noConsoleStatus;
     }
+    const amort::PrinterTimeout timeout =
+        amort::readPrinterTimeout(amort::valueOrNull(settings.printerTimeout));
     const std::unique_ptr<amort::PrinterPort> port =
-        amort::openWindowsPrinterPort(settings.printer);
-    const int status = amort::runProgram(*terminal, port.get());
+        amort::openWindowsPrinterPort(settings.printer, timeout.length, terminal.get());
+    const int status = amort::runProgram(*terminal, port.get(), terminal.get());
     terminal.reset();
-    if (const std::string reason = port->faultReason(); !reason.empty()) {
-        std::fprintf(stderr, "amort: %s\n", reason.c_str());
-    } else if (const std::string file = port->printoutFile(); !file.empty()) {
-        std::fprintf(stderr, "amort: printed to %s\n", file.c_str());
+    for (const std::string& line : amort::printoutReport(*port, timeout.refusal)) {
+        std::fprintf(stderr, "amort: %s\n", line.c_str());
     }
     return status;
 }

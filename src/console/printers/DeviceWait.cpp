@@ -101,15 +101,4 @@ int writeWithTimeout(int descriptor, std::span<const std::uint8_t> bytes,
     return 0;
 }
 
-std::string describeSeconds(std::chrono::milliseconds length) {
-    constexpr int millisecondsPerSecond = 1000;
-    std::string text = std::to_string(length.count() / millisecondsPerSecond);
-    if (const auto fraction = length.count() % millisecondsPerSecond; fraction != 0) {
-        std::string digits = std::to_string(millisecondsPerSecond + fraction).substr(1);
-        digits.erase(digits.find_last_not_of('0') + 1);
-        text += "." + digits;
-    }
-    return text + (text == "1" ? " second" : " seconds");
-}
-
 } // namespace amort

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/printer/WaitInterruptions.h"
+#include "console/printing/PrinterTimeout.h"
 
 #include <chrono>
 #include <cstdint>
@@ -35,8 +36,5 @@ ssize_t writeHoldingBackSignals(int descriptor, std::span<const std::uint8_t> by
 int writeWithTimeout(int descriptor, std::span<const std::uint8_t> bytes,
                      std::chrono::milliseconds timeout, WaitInterruptions* interruptions,
                      std::size_t& taken);
-
-// A length in seconds for a message: "30 seconds", "0.5 seconds", "1 second".
-std::string describeSeconds(std::chrono::milliseconds length);
 
 } // namespace amort

@@ -105,16 +105,6 @@ bool hasPrint(const PrintedPage& sheet) {
 
 } // namespace
 
-bool hasPdfEnding(std::string_view path) {
-    if (path.size() <= pdfEnding.size()) {
-        return false;
-    }
-    const std::string_view ending = path.substr(path.size() - pdfEnding.size());
-    return std::equal(ending.begin(), ending.end(), pdfEnding.begin(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == b;
-    });
-}
-
 std::string alternativePdfName(const std::string& path, int number) {
     const std::string suffix = "-" + std::to_string(number);
     if (hasPdfEnding(path)) {

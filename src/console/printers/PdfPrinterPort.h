@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/printer/PrinterPort.h"
+#include "console/printing/PrinterSetting.h"
 #include "paper/PdfDocument.h"
 #include "paper/PrintedPages.h"
 #include "system/FileDescriptor.h"
@@ -72,8 +73,5 @@ private:
 // The name a PDF takes when `path` is taken: NAME-2.pdf for NAME.pdf (or NAME-2 for NAME, the
 // ending kept as written: NAME-2.PDF), NAME-3.pdf, ...; `number` counts from 2.
 std::string alternativePdfName(const std::string& path, int number);
-
-// Whether `path` ends in ".pdf", in any case, after at least one character.
-bool hasPdfEnding(std::string_view path);
 
 } // namespace amort

@@ -2,6 +2,7 @@
 
 #include "console/printer/PrinterPort.h"
 #include "console/printer/WaitInterruptions.h"
+#include "console/printing/PrinterTimeout.h"
 #include "system/Settings.h"
 
 #include <chrono>
@@ -10,15 +11,6 @@
 #include <string>
 
 namespace amort {
-
-// The printer's time-out from its setting: seconds, fractions allowed, from 0.1 s to a day. Unset
-// is the default, 30 s; any other value is refused back to the default, with the reason for the
-// user (empty when there is none).
-struct PrinterTimeout {
-    std::chrono::milliseconds length;
-    std::string refusal;
-};
-PrinterTimeout readPrinterTimeout(const char* timeoutSetting);
 
 // What the settings say about printing: AMORT_PRINTER, AMORT_PRINTER_TIMEOUT (read once, here)
 // and AMORT_PAPER.

@@ -169,7 +169,7 @@ private:
     }
 };
 
-class WindowsTerminal final : public Terminal {
+class WindowsTerminal final : public ConsoleTerminal {
 public:
     explicit WindowsTerminal(bool capsLockAlwaysOn);
     ~WindowsTerminal() override;
@@ -188,6 +188,12 @@ public:
     CivilDate today() override { return localDate(); }
     void finish(const TextScreen& screen, RunEnding ending) override;
 
+    // What a printer's wait watches: there is no descriptor to wait on, so the wait looks every
+    // few milliseconds whether input or a control event came.
+    int wakeDescriptor() const override { return -1; }
+    bool somethingArrived() const override;
+    void endRunIfAsked() override;
+
 private:
     Clock::time_point start_ = Clock::now();
     HANDLE screenBuffer_ = nullptr;
@@ -203,7 +209,7 @@ private:
 
     void writeCells(std::vector<ConsoleCell> cells, const SMALL_RECT& window,
                     const ConsoleRegion& region);
-    void endRunIfAsked() const;
+    void throwIfEndRequested() const;
     void readInput();
     void wait(Micros wait, bool watchInput);
 };
@@ -284,9 +290,24 @@ void WindowsTerminal::writeCells(std::vector<ConsoleCell> cells, const SMALL_REC
     writtenWindow_ = window;
 }
 
-void WindowsTerminal::endRunIfAsked() const {
+void WindowsTerminal::throwIfEndRequested() const {
     if (endRequested.load()) {
         throw EndRequested{};
+    }
+}
+
+bool WindowsTerminal::somethingArrived() const {
+    return breakRequested.load() || endRequested.load() ||
+           ::WaitForSingleObject(consoleInput, 0) == WAIT_OBJECT_0;
+}
+
+// The input is read (keys are kept for later, Ctrl-C is the break), so that it does not count as
+// arrived again.
+void WindowsTerminal::endRunIfAsked() {
+    readInput();
+    throwIfEndRequested();
+    if (breakRequested.exchange(false)) {
+        throw BreakRequested{};
     }
 }
 
@@ -333,7 +354,7 @@ void WindowsTerminal::wait(Micros wait, bool watchInput) {
 std::optional<Key> WindowsTerminal::nextKey(Micros timeout) {
     const Micros deadline = now() + std::max(timeout, Micros::zero());
     while (true) {
-        endRunIfAsked();
+        throwIfEndRequested();
         readInput();
         if (breakRequested.load()) {
             return std::nullopt;
@@ -353,7 +374,7 @@ std::optional<Key> WindowsTerminal::nextKey(Micros timeout) {
 
 void WindowsTerminal::waitUntil(Micros time) {
     while (true) {
-        endRunIfAsked();
+        throwIfEndRequested();
         const Micros left = time - now();
         if (breakRequested.load() || left <= Micros::zero()) {
             return;
@@ -381,7 +402,8 @@ void WindowsTerminal::finish(const TextScreen& screen, RunEnding ending) {
 
 } // namespace
 
-std::unique_ptr<Terminal> openWindowsTerminal(const std::optional<std::string>& capsLockSetting) {
+std::unique_ptr<ConsoleTerminal>
+openWindowsTerminal(const std::optional<std::string>& capsLockSetting) {
     return std::make_unique<WindowsTerminal>(capsLockSetting == "on");
 }
 
