@@ -129,7 +129,12 @@ public:
 
     // The first `length` bytes of the chunk's records; the chunk holds the turn.
     void writeEarly(Chunk& chunk, std::size_t length) {
-        output_.write(std::string_view(chunk.record.text).substr(0, length));
+        try {
+            output_.write(std::string_view(chunk.record.text).substr(0, length));
+        } catch (...) {
+            outputRefused_ = true;
+            throw;
+        }
         chunk.written += length;
         chunk.record.text.erase(0, length);
     }
@@ -207,8 +212,10 @@ private:
                 chunk.cutShort = true;
                 return;
             } catch (...) {
-                // The line failed, or the batch stopped, before any of its record went out.
-                endOnWholeRecords(chunk, recordStart);
+                if (!chunk.streamedThisLine) {
+                    // The line failed, or the batch stopped, before any of its record went out.
+                    endOnWholeRecords(chunk, recordStart);
+                }
                 throw;
             }
         }
@@ -218,7 +225,7 @@ private:
     // records it has before `end` go out too, so that the output does not end inside a record
     // that went out in part (a long record before them, whose last piece is among them).
     void endOnWholeRecords(Chunk& chunk, std::size_t end) {
-        if (chunk.written > 0) {
+        if (chunk.written > 0 && !outputRefused_) {
             writeEarly(chunk, end);
         }
     }
@@ -329,6 +336,8 @@ private:
     bool anyFailed_ = false;
     bool stopped_ = false;
     std::atomic<bool> stopping_{false}; // stopped_, read without the lock at every row
+    // An early write failed: the output takes nothing more. Only the thread in turn writes early.
+    bool outputRefused_ = false;
     std::exception_ptr failure_;
 };
 
