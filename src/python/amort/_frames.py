@@ -5,6 +5,7 @@ those arrays over as they are. The only Python objects made are the few texts: t
 of a frame, and with `shown` the figures' texts that are not their plain form.
 """
 
+import itertools
 import os
 from typing import Iterable, Iterator, Optional, Tuple, Union
 
@@ -14,7 +15,9 @@ from . import _core
 
 Line = Union[str, bytes]
 
-# Lines read from the input and computed up to their rows at a time, per thread.
+# Lines read from the input and computed up to their rows at a time, per thread: first a few, so
+# that the threads start soon, then twice as many each time up to the most.
+_FIRST_LINES_PER_THREAD = 16
 _LINES_PER_THREAD = 256
 # The rows of a frame of iter_frames when the caller does not say.
 _ROWS_PER_FRAME = 1 << 20
@@ -102,24 +105,23 @@ def _frames_of(arrays: dict, ids: bool, shown: bool):
     return _loans_frame(arrays["loans"], texts), _rows_frame(arrays["rows"], texts, shown)
 
 
-def _line_chunks(lines: Iterable[Line], size: int) -> Iterator[list]:
+def _line_chunks(lines: Iterable[Line], first: int, most: int) -> Iterator[list]:
     source = iter(lines)
+    size = first
     while True:
-        chunk = []
-        for line in source:
-            chunk.append(line)
-            if len(chunk) == size:
-                break
+        chunk = list(itertools.islice(source, size))
         if not chunk:
             return
         yield chunk
+        size = min(2 * size, most)
 
 
 def _fed(run, lines: Iterable[Line], start: int) -> Iterator[None]:
     """Adds the lines to the run a chunk at a time; yields after each. An item that is not a line
     (str or bytes) raises, naming its line as the lines were counted from `start`."""
     number = start
-    for chunk in _line_chunks(lines, run.threads * _LINES_PER_THREAD):
+    for chunk in _line_chunks(lines, run.threads * _FIRST_LINES_PER_THREAD,
+                              run.threads * _LINES_PER_THREAD):
         taken = run.add_lines(chunk)
         if taken < len(chunk):
             from . import _item_fault
