@@ -86,6 +86,10 @@ bool PdfDocument::ok() const {
     return drawing_ != nullptr && drawing_->ok();
 }
 
+bool PdfDocument::outOfMemory() const {
+    return drawing_ != nullptr && drawing_->outOfMemory();
+}
+
 const std::string& PdfDocument::unavailable() const {
     return pdfDrawing().problem;
 }

@@ -38,6 +38,8 @@ public:
     // Writes the rest of the document; true when all of it reached the sink.
     bool finish();
     bool ok() const;
+    // Whether the drawing failed for want of memory.
+    bool outOfMemory() const;
     // Why the drawing module is missing; empty when it was loaded.
     const std::string& unavailable() const;
 

@@ -19,7 +19,7 @@
 
 namespace amort {
 
-inline constexpr int pdfDrawingInterfaceVersion = 2;
+inline constexpr int pdfDrawingInterfaceVersion = 3;
 
 // A sheet size in PostScript points (1/72 inch).
 struct Paper {
@@ -61,6 +61,8 @@ public:
     virtual bool ok() const = 0;
     // Entries come in the order they are added. One to a sheet not yet added leads nowhere.
     virtual void addBookmark(const PdfBookmark& bookmark) = 0;
+    // Whether what failed was the memory (cairo found none left).
+    virtual bool outOfMemory() const = 0;
 };
 
 // The module's drawing library: documents in DejaVu Sans Mono (embedded, as a subset), 80

@@ -6,6 +6,7 @@
 #include "schedule/ShownText.h"
 
 #include <cstdint>
+#include <new>
 #include <string>
 
 namespace amort {
@@ -166,6 +167,8 @@ void PdfOutput::takePiece(char kind, std::string_view bytes) {
             pages_.take(static_cast<std::uint8_t>(byte));
         }
         drawFinishedPages();
+        // A drawing without memory stops the batch here; finish() still ends what it can.
+        throwIfOutOfMemory();
         break;
     case Piece::loanEnd:
         endLoan(bytes);
@@ -188,6 +191,7 @@ void PdfOutput::finish() {
     const bool finished = document_.finish();
     throwIfFailed();
     if (!finished) {
+        throwIfOutOfMemory();
         throw OutputFailure{"the PDF could not be drawn"};
     }
 }
@@ -201,6 +205,13 @@ void PdfOutput::drawFinishedPages() {
         }
     }
     throwIfFailed();
+}
+
+// The drawing found no memory: the run ends as when any other part runs out of it.
+void PdfOutput::throwIfOutOfMemory() const {
+    if (document_.outOfMemory()) {
+        throw std::bad_alloc();
+    }
 }
 
 void PdfOutput::throwIfFailed() {

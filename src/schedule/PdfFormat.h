@@ -34,6 +34,7 @@ private:
     void endLoan(std::string_view note);
     void drawFinishedPages();
     void throwIfFailed();
+    void throwIfOutOfMemory() const;
 
     ByteSink& out_;
     std::optional<OutputFailure> failure_;

@@ -280,6 +280,12 @@ std::vector<MemoryLimitCase> memoryLimitCases() {
         cases.push_back({"Narrow" + name, format, 30000, 10, false});
         cases.push_back({"Middling" + name, format, 45000, 40, false});
     }
+    // A PDF is ended as a document when the batch runs out of memory, but not always when cairo
+    // does while it draws: only the status and the message are sure. (Under 12 MB its drawing
+    // module cannot be loaded: nothing is written, status 3.)
+    cases.push_back({"TightPdf", "pdf", 20000, 5, false});
+    cases.push_back({"NarrowPdf", "pdf", 30000, 10, false});
+    cases.push_back({"MiddlingPdf", "pdf", 45000, 10, false});
     return cases;
 }
 
@@ -307,11 +313,19 @@ TEST_P(BatchUnderAMemoryLimit, CompletesOrEndsOnAWholeRecord) {
     GTEST_SKIP() << "the sanitizers reserve more address space than any such limit";
 #endif
     const MemoryLimitCase& sample = GetParam();
-    const ProgramRun& whole = wholeOutput(sample.format);
+    const bool pdf = sample.format == "pdf";
+    const ProgramRun& whole = wholeOutput(pdf ? "json" : sample.format);
     for (int attempt = 0; attempt < sample.runs; ++attempt) {
         const ProgramRun run =
             runProgram({program, "--format", sample.format, "-j", "15", "--batch", sharedLoansFile},
                        ProgramInput{}, {}, false, addressSpaceLimit(sample.addressSpaceKb));
+        if (pdf) {
+            EXPECT_TRUE(run.status == whole.status ||
+                        (run.status == scheduleOutOfMemoryStatus &&
+                         run.errors == "amort-schedule: out of memory\n"))
+                << run.status << " " << run.errors;
+            continue;
+        }
         if (run.status == scheduleOutOfMemoryStatus && !sample.roomy) {
             EXPECT_EQ(run.errors, "amort-schedule: out of memory\n");
             ASSERT_TRUE(endsOnAWholeRecord(sample.format, whole.output, run.output))

@@ -112,6 +112,11 @@ public:
                cairo_status(context_) == CAIRO_STATUS_SUCCESS;
     }
 
+    bool outOfMemory() const override {
+        return (surface_ != nullptr && cairo_surface_status(surface_) == CAIRO_STATUS_NO_MEMORY) ||
+               (context_ != nullptr && cairo_status(context_) == CAIRO_STATUS_NO_MEMORY);
+    }
+
     // cairo writes a title as a PDF string of its own making (UTF-16 when it holds anything but
     // printable ASCII, parentheses and backslashes included), so no title reaches the document's
     // syntax. It checks every entry's page when it ends the document, where one beyond the last
