@@ -74,13 +74,19 @@ Paper choosePaper(const char* setting, const std::string& systemPaperFile) {
     return paperNamed(firstWordOf(systemPaperFile)).value_or(a4Paper);
 }
 
-PdfDocument::PdfDocument(Paper paper, PdfSink sink) {
+PdfDocument::PdfDocument(Paper paper, PdfSink sink) : buffer_(std::move(sink)) {
     if (const PdfDrawingLibrary* library = pdfDrawing().library) {
-        drawing_ = library->startDocument(paper, std::move(sink));
+        drawing_ =
+            library->startDocument(paper, [this](const unsigned char* data, std::size_t size) {
+                return buffer_.write(data, size);
+            });
     }
 }
 
-PdfDocument::~PdfDocument() = default;
+PdfDocument::~PdfDocument() {
+    drawing_.reset();
+    buffer_.flush();
+}
 
 bool PdfDocument::ok() const {
     return drawing_ != nullptr && drawing_->ok();
@@ -106,8 +112,13 @@ void PdfDocument::addBookmark(const PdfBookmark& bookmark) {
     }
 }
 
+bool PdfDocument::flush() {
+    return buffer_.flush();
+}
+
 bool PdfDocument::finish() {
-    return drawing_ != nullptr && drawing_->finish();
+    const bool finished = drawing_ != nullptr && drawing_->finish();
+    return buffer_.flush() && finished;
 }
 
 bool writePdf(const std::vector<PrintedPage>& pages, Paper paper, const PdfSink& sink) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "paper/PdfDrawing.h"
+#include "paper/PdfWriteBuffer.h"
 #include "paper/PrintedPages.h"
 
 #include <memory>
@@ -21,8 +22,10 @@ std::optional<Paper> paperNamed(std::string_view name);
 Paper choosePaper(const char* setting, const std::string& systemPaperFile = "/etc/papersize");
 
 // A PDF of printed sheets, drawn by the PDF drawing module (paper/PdfDrawing.h), every code page
-// 437 code as its glyph. Pages are written to the sink as they are added, so a long document is
-// not kept.
+// 437 code as its glyph. Pages go to the sink as they are added, gathered into writes of 64 kB
+// (paper/PdfWriteBuffer.h), so a long document is not kept and costs few system calls; flush()
+// hands over what is held at once. A document that goes away unfinished still hands over the
+// bytes drawn until then, as if they had gone out one by one, and nothing more.
 class PdfDocument {
 public:
     // Fails (ok() false) when the drawing module cannot be loaded (unavailable() says why) or the
@@ -35,6 +38,8 @@ public:
     void addPage(const PrintedPage& page);
     // An outline entry that leads to the page added next (or nowhere, as the bookmark says).
     void addBookmark(const PdfBookmark& bookmark);
+    // Hands every byte drawn so far to the sink; true when all of them reached it.
+    bool flush();
     // Writes the rest of the document; true when all of it reached the sink.
     bool finish();
     bool ok() const;
@@ -44,6 +49,7 @@ public:
     const std::string& unavailable() const;
 
 private:
+    PdfWriteBuffer buffer_;
     std::unique_ptr<PdfDrawing> drawing_;
 };
 

@@ -15,6 +15,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -600,6 +601,69 @@ TEST_F(PdfCommandLine, AnOutputThatCannotBeWrittenIsAnError) {
     EXPECT_EQ(run.status, scheduleOutputFailed);
     EXPECT_NE(run.errors.find("standard output"), std::string::npos) << run.errors;
 }
+
+// An output that refuses the PDF, at once or partway, after it has taken whole writes of the
+// drawing's 64 kB: `command` runs the batch, what its output took left in "{pdf}".
+struct RefusingOutput {
+    const char* name;
+    const char* command;
+    const char* reason;
+    std::size_t bytesTaken;
+};
+
+void PrintTo(const RefusingOutput& output, std::ostream* out) {
+    *out << output.name;
+}
+
+class PdfOutputRefused : public PdfCommandLine,
+                         public testing::WithParamInterface<RefusingOutput> {};
+
+// The batch ends with the system's reason and status 3; what the output took is the start of the
+// document that the same batch gives when nothing refuses it.
+TEST_P(PdfOutputRefused, IsAnErrorWithTheReasonAfterWhatItTook) {
+    const fs::path batch = folder_ / "loans.tsv";
+    {
+        std::ofstream lines(batch);
+        for (int loan = 1; loan <= 300; ++loan) {
+            lines << 1000 * loan << "\t.1\t1\t1\t1990\n";
+        }
+    }
+    const fs::path whole = folder_ / "whole.pdf";
+    ASSERT_EQ(pdfRun("--batch '" + batch.string() + "' > '" + whole.string() + "'").status, 0);
+    const std::string document = fileContents(whole);
+    ASSERT_GT(document.size(), std::size_t{256} * 1024) << "the batch is too short to test";
+
+    const fs::path taken = folder_ / "taken.pdf";
+    std::string command = GetParam().command;
+    const auto fill = [&command](std::string_view mark, const std::string& text) {
+        command.replace(command.find(mark), mark.size(), text);
+    };
+    fill("{pdf}", "'" + taken.string() + "'");
+    fill("amort-schedule", std::string(AMORT_PROGRAM_AMORT_SCHEDULE) + " --format pdf --batch '" +
+                               batch.string() + "'");
+    const CommandResult run = runCommand({"bash", "-c", command});
+    EXPECT_EQ(run.status, scheduleOutputFailed);
+    EXPECT_EQ(run.errors, std::string("amort-schedule: cannot write standard output: ") +
+                              GetParam().reason + "\n");
+    const std::string written = fileContents(taken);
+    EXPECT_EQ(written.size(), GetParam().bytesTaken);
+    EXPECT_EQ(written, document.substr(0, written.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , PdfOutputRefused,
+    testing::Values(
+        RefusingOutput{"FileSizeLimit", "ulimit -f 128; trap '' XFSZ; amort-schedule > {pdf}",
+                       "File too large", std::size_t{128} * 1024},
+        // The reader takes 100,000 bytes and goes.
+        RefusingOutput{"ClosedPipe",
+                       "trap '' PIPE; amort-schedule | head -c 100000 > {pdf}; "
+                       "exit ${PIPESTATUS[0]}",
+                       "Broken pipe", 100000},
+        RefusingOutput{"FullDevice",
+                       "amort-schedule > /dev/full; status=$?; touch {pdf}; exit $status",
+                       "No space left on device", 0}),
+    test::NamedBy<&RefusingOutput::name>{});
 
 TEST_F(PdfCommandLine, NotToATerminal) {
     StringSource input("");

@@ -167,6 +167,8 @@ PortStatus PdfPrinterPort::open() {
     return PortStatus::taken;
 }
 
+// The sheets reach the file as they are drawn, so that a full disk is "Out of Paper" at the block
+// that finished the sheet, as a printer's is at the sheet it could not print.
 PortStatus PdfPrinterPort::draw(const std::vector<PrintedPage>& sheets) {
     for (const PrintedPage& sheet : sheets) {
         document_->addPage(sheet);
@@ -174,6 +176,9 @@ PortStatus PdfPrinterPort::draw(const std::vector<PrintedPage>& sheets) {
         if (job_ && job_->sheet == 0) {
             job_->sheet = static_cast<int>(sheetsDrawn_);
         }
+    }
+    if (!sheets.empty()) {
+        document_->flush();
     }
     return writeError_ == 0 ? PortStatus::taken : failure(writeError_);
 }

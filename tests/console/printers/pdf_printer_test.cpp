@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -265,6 +266,44 @@ TEST_F(PdfPrinterPortTest, SheetsAreDrawnAsTheyAreFinishedAndNotKept) {
     EXPECT_EQ(printJob(port, {"A SHORT LOAN"}), std::nullopt);
     port.endRun();
     EXPECT_EQ(pagesOf(pdf), 401);
+}
+
+// A disk that fills while a loan prints is "Out of Paper" at the sheet that did not fit, during
+// the job, as a printer runs out of paper: the drawn sheets reach the file at once, not only when
+// the run ends (the job below is far smaller than the drawing's 64 kB writes). The run then leaves
+// no file and says why.
+TEST_F(PdfPrinterPortTest, AFileSizeLimitIsOutOfPaperAtASheetOfTheJob) {
+    constexpr int sheets = 20;
+    const fs::path pdf = folder_ / "limited.pdf";
+    PdfPrinterPort port(pdf, a4Paper);
+    std::optional<FaultKind> fault;
+    int sheetsSent = 0;
+    {
+        // The program's terminal ignores the signal, so that the write fails with EFBIG.
+        const auto sizeSignal = std::signal(SIGXFSZ, SIG_IGN);
+        const FileSizeLimit limit(4096);
+        PrinterChannel printer(&port);
+        try {
+            for (; sheetsSent < sheets; ++sheetsSent) {
+                for (int line = 0; line < 50; ++line) {
+                    printer.writeText(Text(std::to_string(sheetsSent * 1000003 + line * 7919) +
+                                           std::string(60, 'X')));
+                    printer.endLine();
+                }
+                printer.writeText(Text("\f"));
+            }
+            printer.finishJob();
+        } catch (const Fault& refused) {
+            fault = refused.kind;
+        }
+        std::signal(SIGXFSZ, sizeSignal);
+    }
+    EXPECT_EQ(fault, FaultKind::outOfPaper);
+    EXPECT_LT(sheetsSent, sheets) << "the fault waited for the end of the job";
+    port.endRun();
+    EXPECT_EQ(port.faultReason(), pdf.string() + ": File too large");
+    EXPECT_EQ(port.printoutFile(), "");
+    EXPECT_TRUE(filesInFolder().empty());
 }
 
 TEST_F(PdfPrinterPortTest, AFileThatCannotBeWrittenIsDeviceFault) {

@@ -130,24 +130,6 @@ protected:
     std::string readerTook_;
 };
 
-// A file size limit for the test's own process, put back when it goes: the port holds the signal
-// back, so the write fails with EFBIG instead of ending the test.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit limited = saved_;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-};
-
 TEST_P(FilePortFarEnd, EndsInItsStatusWithTheReasonAndKeepsWhatWasTaken) {
     const FarEndCase& farEndCase = GetParam();
     const fs::path path = prepare(farEndCase.farEnd);
