@@ -10,6 +10,7 @@
 #include <cairo.h>
 #include <cstdio>
 #include <fontconfig/fontconfig.h>
+#include <malloc.h>
 #include <string_view>
 #include <utility>
 
@@ -46,6 +47,14 @@ FcPattern* matchPdfFont() {
     }
     return found;
 }
+
+// cairo compresses every page's content stream with a deflate state of its own, some 270 kB that
+// it takes at the start of the page and frees at its end. glibc gives free memory at the top of a
+// heap back to the system once it passes 128 kB, and the next page takes it back a page fault at
+// a time: for a batch of short loans that was most of the run's system time. A megabyte may stay
+// free at hand instead: the state of a few pages. (Set, the threshold stays fixed where glibc
+// would have moved it, as does the size above which a block gets a mapping of its own.)
+constexpr int freeMemoryKept = 1024 * 1024;
 
 class CairoPdfDrawing : public PdfDrawing {
 public:
@@ -160,6 +169,7 @@ private:
 class CairoPdfDrawingLibrary : public PdfDrawingLibrary {
 public:
     std::unique_ptr<PdfDrawing> startDocument(Paper paper, PdfSink sink) const override {
+        ::mallopt(M_TRIM_THRESHOLD, freeMemoryKept);
         return std::make_unique<CairoPdfDrawing>(paper, std::move(sink));
     }
 
