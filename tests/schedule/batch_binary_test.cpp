@@ -455,8 +455,9 @@ TEST(BatchUnreadable, FileIsTheReasonAndStatusTwo) {
     EXPECT_EQ(run.errors, "amort-schedule: cannot read \"" + loans + "\": Permission denied\n");
 }
 
-// Far more work than the reader waits for: with SIGPIPE ignored the closed pipe is a write
-// error, and it stops the run at once instead of computing on to the end of the input.
+// Far more work than the reader waits for: an input without end. With SIGPIPE ignored the closed
+// pipe is a write error, and it stops the run instead of computing on while the input lasts; a
+// run that went on would never end, and the test's time limit would fail it.
 std::string longLoans(int count) {
     std::string loans;
     for (int loan = 0; loan < count; ++loan) {
@@ -466,23 +467,18 @@ std::string longLoans(int count) {
 }
 
 TEST(BatchClosedPipe, StopsTheRunWithSigpipeIgnored) {
-    TemporaryFolder folder;
-    const std::string loans = folder.file("long.tsv", longLoans(100000));
-    const ProgramRun run = runBatch({"--format", "json", "-j", "2", "--batch", loans}, {},
+    const ProgramRun run = runBatch({"--format", "json", "-j", "2", "--batch", "-"},
+                                    {ProgramInput::Kind::endlessPipe, longLoans(1000)},
                                     {ProgramOutput::Kind::closedEarly, "", 65536}, true);
     EXPECT_EQ(run.status, 3);
     EXPECT_EQ(run.errors, "amort-schedule: cannot write standard output: Broken pipe\n");
-    // The whole input takes tens of seconds on two threads.
-    EXPECT_LT(run.untilEnd.count(), 1.0);
 }
 
 TEST(BatchClosedPipe, EndsOnTheSignalOtherwise) {
-    TemporaryFolder folder;
-    const std::string loans = folder.file("long.tsv", longLoans(100000));
-    const ProgramRun run = runBatch({"--format", "json", "-j", "2", "--batch", loans}, {},
+    const ProgramRun run = runBatch({"--format", "json", "-j", "2", "--batch", "-"},
+                                    {ProgramInput::Kind::endlessPipe, longLoans(1000)},
                                     {ProgramOutput::Kind::closedEarly, "", 65536}, false);
     EXPECT_EQ(run.signal, SIGPIPE);
-    EXPECT_LT(run.untilEnd.count(), 1.0);
 }
 
 } // namespace

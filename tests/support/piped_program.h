@@ -1,12 +1,12 @@
 #pragma once
 
 // Runs a program from an argument vector (no shell) the way a script meets it: standard input
-// from a file, a pipe fed while the program runs, or closed; standard output into a pipe that is
+// from a file, a pipe fed while the program runs (once, or over and over until the program stops
+// reading), or closed; standard output into a pipe that is
 // read to its end, a path (such as /dev/full), or a pipe whose reader goes away early.
 
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
@@ -19,9 +19,9 @@
 namespace amort {
 
 struct ProgramInput {
-    enum class Kind { file, pipe, closed };
+    enum class Kind { file, pipe, endlessPipe, closed };
     Kind kind = Kind::closed;
-    std::string text; // the file's path, or the bytes the pipe carries
+    std::string text; // the file's path, or the bytes the pipe carries (endlessly: again and again)
 };
 
 inline ProgramInput inputFromFile(std::string path) {
@@ -43,13 +43,12 @@ struct ProgramRun {
     int signal = 0;  // the signal that ended it, if any
     std::string output;
     std::string errors;
-    // From the end of the reader (Kind::closedEarly), or from the start, to the program's end.
-    std::chrono::duration<double> untilEnd{};
 };
 
 namespace piped {
 
-inline void writeAll(int descriptor, const std::string& bytes) {
+// False once the program stopped reading.
+inline bool writeAll(int descriptor, const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t put = ::write(descriptor, bytes.data() + done, bytes.size() - done);
@@ -57,10 +56,11 @@ inline void writeAll(int descriptor, const std::string& bytes) {
             if (put < 0 && errno == EINTR) {
                 continue;
             }
-            return; // the program stopped reading
+            return false;
         }
         done += static_cast<std::size_t>(put);
     }
+    return true;
 }
 
 // Reads until the end, or until `most` bytes when `most` is not 0.
@@ -122,7 +122,9 @@ inline ProgramRun runProgram(const std::vector<std::string>& arguments, const Pr
     int childInput = -1;
     if (input.kind == ProgramInput::Kind::file) {
         childInput = ::open(input.text.c_str(), O_RDONLY | O_CLOEXEC);
-    } else if (input.kind == ProgramInput::Kind::pipe && ::pipe2(inPipe.data(), O_CLOEXEC) == 0) {
+    } else if ((input.kind == ProgramInput::Kind::pipe ||
+                input.kind == ProgramInput::Kind::endlessPipe) &&
+               ::pipe2(inPipe.data(), O_CLOEXEC) == 0) {
         childInput = inPipe[0];
     }
     int childOutput = -1;
@@ -136,7 +138,6 @@ inline ProgramRun runProgram(const std::vector<std::string>& arguments, const Pr
     if (::pipe2(errPipe.data(), O_CLOEXEC) != 0) {
         return run;
     }
-    const auto start = std::chrono::steady_clock::now();
     const pid_t child = ::fork();
     if (child == 0) {
         piped::execute(arguments, childInput, childOutput, errPipe[1], ignorePipeSignal, inChild);
@@ -149,16 +150,16 @@ inline ProgramRun runProgram(const std::vector<std::string>& arguments, const Pr
     std::thread feeder;
     if (inPipe[1] >= 0) {
         feeder = std::thread([&] {
-            piped::writeAll(inPipe[1], input.text);
+            const bool endless = input.kind == ProgramInput::Kind::endlessPipe;
+            while (piped::writeAll(inPipe[1], input.text) && endless) {
+            }
             ::close(inPipe[1]);
         });
     }
     std::thread errorReader([&] { run.errors = piped::readUpTo(errPipe[0]); });
-    auto measuredFrom = start;
     if (outPipe[0] >= 0) {
         if (output.kind == ProgramOutput::Kind::closedEarly) {
             run.output = piped::readUpTo(outPipe[0], output.readBeforeClose);
-            measuredFrom = std::chrono::steady_clock::now();
         } else {
             run.output = piped::readUpTo(outPipe[0]);
         }
@@ -166,7 +167,6 @@ inline ProgramRun runProgram(const std::vector<std::string>& arguments, const Pr
     }
     int status = 0;
     ::waitpid(child, &status, 0);
-    run.untilEnd = std::chrono::steady_clock::now() - measuredFrom;
     if (WIFEXITED(status)) {
         run.status = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
