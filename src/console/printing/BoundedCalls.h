@@ -2,10 +2,15 @@
 
 #include "console/printer/WaitInterruptions.h"
 
+#include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <thread>
+#include <vector>
 
 namespace amort {
 
@@ -38,6 +43,15 @@ private:
     std::shared_ptr<Shared> shared_;
     std::thread thread_;
     bool givenUp_ = false;
+};
+
+// A block of printed bytes handed to a call on the thread: its own copy, which the thread may still
+// read after the caller gave up on the call, and what the call took of it so far, which the
+// caller reads meanwhile. The call keeps its answer beside it, in a shared object of its own.
+struct HandedBlock {
+    explicit HandedBlock(std::span<const std::uint8_t> block) : bytes(block.begin(), block.end()) {}
+    std::vector<std::uint8_t> bytes;
+    std::atomic<std::size_t> taken{0};
 };
 
 } // namespace amort

@@ -15,11 +15,10 @@ constexpr const char* spoolerName = "lp";
 // How long looking up a printer, or cancelling a job, may take.
 constexpr std::chrono::seconds queryLimit{5};
 
-// What one write of a block left behind for the port: its own copy of the bytes, which the
-// thread may still read after the port gave up on it.
+// One write of a block: the bytes and what the spooler answered.
 struct BlockWrite {
-    std::vector<std::uint8_t> bytes;
-    std::atomic<std::size_t> taken{0};
+    explicit BlockWrite(std::span<const std::uint8_t> bytes) : block(bytes) {}
+    HandedBlock block;
     QueueAnswer answer;
 };
 
@@ -134,19 +133,20 @@ BlockSent QueuePrinterPort::sendBlock(std::span<const std::uint8_t> bytes) {
             return {0, started};
         }
     }
-    auto write = std::make_shared<BlockWrite>();
-    write->bytes.assign(bytes.begin(), bytes.end());
+    auto write = std::make_shared<BlockWrite>(bytes);
     BoundedCalls::Outcome outcome{};
     try {
         outcome = runForJob(
-            [job = job_, write] { write->answer = job->write(write->bytes, write->taken); },
+            [job = job_, write] {
+                write->answer = job->write(write->block.bytes, write->block.taken);
+            },
             settings_.timeout);
     } catch (...) {
-        jobBytes_ += write->taken;
+        jobBytes_ += write->block.taken;
         cancel(PortStatus::taken, {});
         throw;
     }
-    const std::size_t taken = write->taken;
+    const std::size_t taken = write->block.taken;
     jobBytes_ += taken;
     if (outcome == BoundedCalls::Outcome::givenUp) {
         return {taken, cancel(PortStatus::timedOut,

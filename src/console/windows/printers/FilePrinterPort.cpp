@@ -4,7 +4,6 @@
 #include "console/windows/printers/SystemMessage.h"
 #include "system/windows/WideText.h"
 
-#include <atomic>
 #include <utility>
 #include <vector>
 #include <windows.h>
@@ -27,11 +26,10 @@ struct WindowsFilePrinterPort::OpenFile {
 
 namespace {
 
-// One write of a block: its own copy of the bytes, which the thread may still read after the port
-// gave up on it.
+// One write of a block: the bytes and the system's error, 0 when all went.
 struct FileWrite {
-    std::vector<std::uint8_t> bytes;
-    std::atomic<std::size_t> taken{0};
+    explicit FileWrite(std::span<const std::uint8_t> bytes) : block(bytes) {}
+    HandedBlock block;
     DWORD error = 0;
 };
 
@@ -41,11 +39,12 @@ PortStatus statusOfWriteError(DWORD error) {
 }
 
 void writeAll(WindowsFilePrinterPort::OpenFile& file, FileWrite& write) {
-    while (write.taken < write.bytes.size()) {
+    HandedBlock& block = write.block;
+    while (block.taken < block.bytes.size()) {
         DWORD put = 0;
-        const std::size_t done = write.taken;
-        const auto size = static_cast<DWORD>(write.bytes.size() - done);
-        if (::WriteFile(file.handle, write.bytes.data() + done, size, &put, nullptr) == 0) {
+        const std::size_t done = block.taken;
+        const auto size = static_cast<DWORD>(block.bytes.size() - done);
+        if (::WriteFile(file.handle, block.bytes.data() + done, size, &put, nullptr) == 0) {
             write.error = ::GetLastError();
             return;
         }
@@ -53,7 +52,7 @@ void writeAll(WindowsFilePrinterPort::OpenFile& file, FileWrite& write) {
             write.error = ERROR_WRITE_FAULT; // a device that says it took nothing
             return;
         }
-        write.taken += put;
+        block.taken += put;
     }
 }
 
@@ -99,17 +98,16 @@ BlockSent WindowsFilePrinterPort::sendBlock(std::span<const std::uint8_t> bytes)
             return {0, opened};
         }
     }
-    auto write = std::make_shared<FileWrite>();
-    write->bytes.assign(bytes.begin(), bytes.end());
+    auto write = std::make_shared<FileWrite>(bytes);
     BoundedCalls::Outcome outcome{};
     try {
         outcome = calls_.run([file = file_, write] { writeAll(*file, *write); }, timeout_,
                              interruptions_);
     } catch (...) {
-        jobBytes_ += write->taken;
+        jobBytes_ += write->block.taken;
         throw;
     }
-    const std::size_t taken = write->taken;
+    const std::size_t taken = write->block.taken;
     jobBytes_ += taken;
     if (outcome == BoundedCalls::Outcome::givenUp) {
         stuck_ = true;
