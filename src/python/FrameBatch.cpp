@@ -39,10 +39,13 @@ FrameBatch::FrameBatch(int threads, const FrameSetting& setting, Text today)
     }
 }
 
-// One chunk of work for the threads: the rows of the loans placed, then the loans of the lines
-// read (few and short next to the rows).
+// One chunk of work for the threads: the loans of the lines read, then the rows of the loans
+// placed. The threads take runs of items, each a share of the items left: with the short items
+// (a loan, a few microseconds) first, the last runs are of rows, a few dozen microseconds each,
+// and the threads end together; the other way round, a share of the items left taken while the
+// loans were still to come could be hundreds of loans' rows, milliseconds after the others ended.
 void FrameBatch::startWork() {
-    const std::size_t items = rowChunk_.outcomes.size() + loanChunk_.outcomes.size();
+    const std::size_t items = loanChunk_.outcomes.size() + rowChunk_.outcomes.size();
     if (items == 0) {
         return;
     }
@@ -57,11 +60,11 @@ void FrameBatch::startWork() {
 }
 
 void FrameBatch::doItem(std::size_t item) {
-    const std::size_t listed = rowChunk_.outcomes.size();
-    if (item < listed) {
-        listRows(item);
+    const std::size_t computed = loanChunk_.outcomes.size();
+    if (item < computed) {
+        computeLoan(item);
     } else {
-        computeLoan(item - listed);
+        listRows(item - computed);
     }
 }
 
@@ -75,6 +78,7 @@ void FrameBatch::listRows(std::size_t loan) {
     if (setting_.withIds) {
         frame.loans.id[place.entry] = place.id;
     }
+    outcome = LoanOutcome{}; // its texts go here, on the threads, not all on the caller's
 }
 
 void FrameBatch::computeLoan(std::size_t loan) {
