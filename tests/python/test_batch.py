@@ -182,10 +182,19 @@ print(len(list(amort.batch(lines, jobs={jobs}))))
 """
 
 
-def _run_limited(limit, jobs, as_nobody, package):
+def _unshared_user_id():
+    """A user id that owns no process: a limit on processes counts every process of its user,
+    so under nobody's id the other tests that run as nobody at the same time would use up the
+    limit. Ids from 200,000 on have no account here; the test's own process id keeps two runs of
+    the suite apart."""
+    return 200000 + os.getpid() % 100000
+
+
+def _run_limited(limit, jobs, as_own_user, package):
     command = ["bash", "-c", f"ulimit {limit} && exec /usr/bin/python3 -c '{_LIMITED_BATCH.format(jobs=jobs)}'"]
-    if as_nobody:
-        command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", *command]
+    if as_own_user:
+        user = _unshared_user_id()
+        command = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", *command]
     return subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120,
                           env={**os.environ, "PYTHONPATH": package}, check=False)
 
@@ -202,15 +211,15 @@ def reachable_package():
     shutil.rmtree(folder)
 
 
-@pytest.mark.parametrize("limit, jobs, as_nobody", [
+@pytest.mark.parametrize("limit, jobs, as_own_user", [
     ("-v 4000000", 1000, False),
     ("-u 3", 8, True),
 ], ids=["address space", "process count"])
-def test_a_batch_that_cannot_start_all_its_threads_still_ends(limit, jobs, as_nobody,
+def test_a_batch_that_cannot_start_all_its_threads_still_ends(limit, jobs, as_own_user,
                                                                  reachable_package):
-    if as_nobody and os.geteuid() != 0:
-        pytest.skip("the process limit is tested as nobody, which needs root")
-    done = _run_limited(limit, jobs, as_nobody, reachable_package)
+    if as_own_user and os.geteuid() != 0:
+        pytest.skip("the process limit is tested as a user of its own, which needs root")
+    done = _run_limited(limit, jobs, as_own_user, reachable_package)
     assert done.returncode == 0, done.stderr.decode()
     assert done.stdout.decode().split() == ["50"]
 
