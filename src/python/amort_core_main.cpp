@@ -80,29 +80,6 @@ void useRowType(const py::object& type) {
     rowType() = std::move(made);
 }
 
-py::object rowObject(const RecordRow& row) {
-    const RowType& type = rowType();
-    py::tuple fields(rowTextNames.size() + rowValueNames.size());
-    for (std::size_t i = 0; i < row.texts.size(); ++i) {
-        fields[type.textAt[i]] = py::str(row.texts[i]);
-    }
-    for (std::size_t i = 0; i < row.values.size(); ++i) {
-        fields[type.valueAt[i]] = py::float_(row.values[i]);
-    }
-    return type.type(*fields);
-}
-
-py::list rowObjects(const LoanRecord& record) {
-    if (!rowType().type) {
-        throw py::type_error("no row type: amort._core.use_row_type(Row) first");
-    }
-    py::list rows(record.rows.size());
-    for (std::size_t i = 0; i < record.rows.size(); ++i) {
-        rows[i] = rowObject(record.rows[i]);
-    }
-    return rows;
-}
-
 } // namespace
 
 // A row of the package's Row type from its texts and values, each put where the type has it. It
@@ -134,6 +111,21 @@ py::object newRow(std::array<py::object, rowTextNames.size()>& texts,
 }
 
 namespace {
+
+py::list rowObjects(const LoanRecord& record) {
+    if (!rowType().type) {
+        throw py::type_error("no row type: amort._core.use_row_type(Row) first");
+    }
+    py::list rows(record.rows.size());
+    for (std::size_t i = 0; i < record.rows.size(); ++i) {
+        std::array<py::object, rowTextNames.size()> texts;
+        for (std::size_t text = 0; text < texts.size(); ++text) {
+            texts[text] = py::str(record.rows[i].texts[text]);
+        }
+        rows[i] = newRow(texts, record.rows[i].values);
+    }
+    return rows;
+}
 
 LoanRecord computeOne(const std::string& amount, const std::string& rate, const std::string& term,
                       const std::string& month, const std::string& year) {
