@@ -208,10 +208,8 @@ def schedule(amount: Answer, rate: Answer, years: Answer, month: Answer,
     `rate` is a fraction (.10 for 10%), `month` a number or an upper-case name (JAN, DECEMBER),
     `year` four digits or None for the current year. Raises Refused, InvalidMonth or FatalError
     with the program's own texts."""
-    answers = [_answer_text(value, name) for value, name in
-               ((amount, "amount"), (rate, "rate"), (years, "years"), (month, "month"))]
-    answers.append("" if year is None else _answer_text(year, "year"))
-    return _from_listing(_core.list_loan(*answers), tuple(answers))
+    answers = _answer_texts((amount, rate, years, month, year))
+    return _from_listing(_core.list_loan(*answers), answers)
 
 
 # The most threads a batch takes, as amort-schedule's -j.
