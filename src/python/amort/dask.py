@@ -66,16 +66,17 @@ def schedule_bag(path_or_bag: Union[str, list, dask.bag.Bag], ids: bool = True, 
     """The records of amort-schedule --batch --format json (with ids, --id) for the lines of a
     file, files (a path, glob or list, read in blocks of `blocksize`, default one partition per
     file) or a bag of lines, as a bag of dicts in the order of the lines."""
-    # A byte that is not UTF-8 reaches the batch as the byte it was, as amort-schedule reads it.
-    bag = _bag_of_lines(path_or_bag, blocksize, errors="surrogateescape")
-    parts = [delayed(_as_list)(part) for part in bag.to_delayed()]
+    parts = _line_parts(path_or_bag, blocksize)
     return dask.bag.from_delayed(_numbered(parts, partial(_schedule_lines, ids=ids, jobs=jobs)))
 
 
-def _bag_of_lines(path_or_bag, blocksize, errors: str = "strict") -> dask.bag.Bag:
-    if isinstance(path_or_bag, dask.bag.Bag):
-        return path_or_bag
-    return dask.bag.read_text(path_or_bag, blocksize=blocksize, errors=errors)
+def _line_parts(path_or_bag, blocksize) -> list:
+    """The partitions of the lines, each a delayed list. A byte that is not UTF-8 reaches the
+    batch as the byte it was, as amort-schedule reads it."""
+    bag = path_or_bag
+    if not isinstance(bag, dask.bag.Bag):
+        bag = dask.bag.read_text(path_or_bag, blocksize=blocksize, errors="surrogateescape")
+    return [delayed(_as_list)(part) for part in bag.to_delayed()]
 
 
 def _frames_of_lines(lines: list, first: int, ids: bool, jobs: int, shown: bool):
@@ -99,9 +100,7 @@ def schedule_frames(path_or_bag: Union[str, list, dask.bag.Bag], ids: bool = Tru
     (dask.compute(loans, rows)) to compute each partition once. The lines are numbered across the
     whole input, as one run of amort-schedule numbers its file. The ids of each partition are a
     categorical of their own: gathered, the id column holds their texts."""
-    # A byte that is not UTF-8 reaches the batch as the byte it was, as amort-schedule reads it.
-    bag = _bag_of_lines(path_or_bag, blocksize, errors="surrogateescape")
-    parts = [delayed(_as_list)(part) for part in bag.to_delayed()]
+    parts = _line_parts(path_or_bag, blocksize)
     pairs = _numbered(parts, partial(_frames_of_lines, ids=ids, jobs=jobs, shown=shown))
     metas = amort.frames([], ids=ids, shown=shown)
     return tuple(
