@@ -2,6 +2,7 @@
 
 #include "console/printer/PrinterPort.h"
 #include "console/printer/WaitInterruptions.h"
+#include "console/printing/PrinterTimeout.h"
 #include "system/FileDescriptor.h"
 
 #include <chrono>
@@ -20,9 +21,8 @@ namespace amort {
 // byte that failed. While it waits, the run's end requests and the break key end the run.
 class FilePrinterPort : public PrinterPort {
 public:
-    static constexpr std::chrono::seconds defaultTimeout{30};
-
-    explicit FilePrinterPort(std::string path, std::chrono::milliseconds timeout = defaultTimeout,
+    explicit FilePrinterPort(std::string path,
+                             std::chrono::milliseconds timeout = defaultPrinterTimeout,
                              WaitInterruptions* interruptions = nullptr);
 
     static constexpr std::size_t block = 4096;

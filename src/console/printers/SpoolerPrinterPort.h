@@ -3,6 +3,7 @@
 #include "console/printer/PrinterPort.h"
 #include "console/printer/WaitInterruptions.h"
 #include "console/printers/ChildProcess.h"
+#include "console/printing/PrinterTimeout.h"
 #include "system/FileDescriptor.h"
 
 #include <chrono>
@@ -17,13 +18,12 @@ namespace amort {
 inline constexpr const char* spoolerQueryProgram = "lpstat";
 
 struct SpoolerSettings {
-    static constexpr std::chrono::seconds defaultTimeout{30};
     static constexpr std::chrono::seconds defaultExitWait{30};
 
     std::string queue; // empty: the spooler's default destination
     bool raw = false;  // raw: for a printer that understands the set-up sequence itself
     // How long lp may take no data, and how long it may take to exit once it has all of a job.
-    std::chrono::milliseconds timeout = defaultTimeout;
+    std::chrono::milliseconds timeout = defaultPrinterTimeout;
     std::chrono::milliseconds exitWait = defaultExitWait;
     // What the waits watch for the run's end (none: they end at their time only).
     WaitInterruptions* interruptions = nullptr;
