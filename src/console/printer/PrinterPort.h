@@ -27,6 +27,10 @@ struct BlockSent {
     PortStatus status = PortStatus::taken;
 };
 
+// The block the ports that gain from blocks (files, spoolers, PDF) take at a time: a few kB, one
+// system call each.
+inline constexpr std::size_t printerPortBlock = 4096;
+
 // Where printed bytes go: a file, the system print spooler, memory (tests). Bytes are handed over
 // exactly as sent; nothing sent before a fault is lost.
 class PrinterPort {

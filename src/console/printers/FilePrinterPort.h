@@ -25,7 +25,7 @@ public:
                              std::chrono::milliseconds timeout = defaultPrinterTimeout,
                              WaitInterruptions* interruptions = nullptr);
 
-    static constexpr std::size_t block = 4096;
+    static constexpr std::size_t block = printerPortBlock;
 
     PortStatus send(std::uint8_t byte) override;
     BlockSent sendBlock(std::span<const std::uint8_t> bytes) override;

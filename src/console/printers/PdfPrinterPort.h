@@ -26,7 +26,7 @@ namespace amort {
 // printed loan) that drew a sheet has a bookmark, "loan N" for the run's N-th, to its first one.
 class PdfPrinterPort : public PrinterPort {
 public:
-    static constexpr std::size_t block = 4096;
+    static constexpr std::size_t block = printerPortBlock;
 
     PdfPrinterPort(std::string path, Paper paper);
     ~PdfPrinterPort() override;

@@ -45,7 +45,7 @@ struct SpoolerSettings {
 // filter, unless raw.
 class SpoolerPrinterPort : public PrinterPort {
 public:
-    static constexpr std::size_t block = 4096;
+    static constexpr std::size_t block = printerPortBlock;
 
     explicit SpoolerPrinterPort(SpoolerSettings settings);
     ~SpoolerPrinterPort() override;

@@ -17,8 +17,9 @@ public:
     BlockSent sendBlock(std::span<const std::uint8_t> bytes) override {
         return opened().sendBlock(bytes);
     }
-    // Known only once opened: the channel asks before the first byte.
-    std::size_t blockSize() const override { return deferredPortBlock; }
+    // Known only once opened, but the channel asks before the first byte: the block of the file
+    // and spooler ports (a PDF or an absent printer takes blocks as well as bytes).
+    std::size_t blockSize() const override { return printerPortBlock; }
     PortStatus finishJob() override {
         return port_ == nullptr ? PortStatus::taken : port_->finishJob();
     }

@@ -7,10 +7,6 @@
 
 namespace amort {
 
-// The block a port that is not open yet asks for: that of the file and spooler ports (a PDF or an
-// absent printer takes blocks as well as bytes).
-inline constexpr std::size_t deferredPortBlock = 4096;
-
 // The port that `open` makes, made when the first byte is printed rather than at start: finding
 // the spooler's default destination can take a moment, and most runs print nothing. An `open`
 // that gives no port ("none") gives a printer whose every byte is unavailable.

@@ -35,7 +35,7 @@ struct QueuePortSettings {
 // printout are those of the Linux spooler's port ("lp: took no data for 30 seconds", "lp").
 class QueuePrinterPort : public PrinterPort {
 public:
-    static constexpr std::size_t block = 4096;
+    static constexpr std::size_t block = printerPortBlock;
 
     QueuePrinterPort(std::shared_ptr<PrintQueues> queues, QueuePortSettings settings);
     ~QueuePrinterPort() override;

@@ -19,7 +19,7 @@ namespace amort {
 // system's reason.
 class WindowsFilePrinterPort : public PrinterPort {
 public:
-    static constexpr std::size_t block = 4096;
+    static constexpr std::size_t block = printerPortBlock;
 
     WindowsFilePrinterPort(std::string path, std::chrono::milliseconds timeout,
                            WaitInterruptions* interruptions);
