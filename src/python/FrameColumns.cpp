@@ -63,9 +63,7 @@ std::string_view withoutLeadingBlanks(std::string_view text) {
 }
 
 bool isMonthName(std::string_view name, int month) {
-    const char* letters = MONTH_NAMES.bytes().data() + static_cast<std::size_t>(month - 1) * 3;
-    return name.size() == monthNameLength && name[0] == letters[0] && name[1] == letters[1] &&
-           name[2] == letters[2];
+    return name == monthNameOf(static_cast<std::int8_t>(month));
 }
 
 // The year a row's text shows, when it is a whole number: the text is at most four characters,
@@ -194,6 +192,11 @@ void LoanColumns::resize(std::size_t loans, bool withIds) {
 void LoanColumns::shrink(std::size_t loans) {
     forEachColumn([loans](auto& column) { column.shrink(loans); });
     descriptions.resize(std::min(loans, descriptions.size()));
+}
+
+std::string_view monthNameOf(std::int8_t month) {
+    const auto first = static_cast<std::size_t>(month - 1) * monthNameLength;
+    return std::string_view(MONTH_NAMES.bytes()).substr(first, monthNameLength);
 }
 
 const std::vector<std::string>& frameErrorTexts() {

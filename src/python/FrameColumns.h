@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -165,6 +166,9 @@ struct RowColumns {
         visit(id);
     }
 };
+
+// The name of a row's month (1 to 12) as its record shows it: "JAN" .. "DEC".
+std::string_view monthNameOf(std::int8_t month);
 
 // The texts the error codes stand for: "?Redo from start", "Overflow", ..., each once.
 const std::vector<std::string>& frameErrorTexts();

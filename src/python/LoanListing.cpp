@@ -29,12 +29,6 @@ double figureValue(const RowColumns& rows, RowFigure figure, std::size_t row) {
 
 } // namespace
 
-std::string_view monthNameOf(std::int8_t month) {
-    constexpr std::size_t nameLength = 3;
-    const auto first = static_cast<std::size_t>(month - 1) * nameLength;
-    return std::string_view(MONTH_NAMES.bytes()).substr(first, nameLength);
-}
-
 LoanListing listLoan(LoanOutcome outcome) {
     LoanListing listing;
     listing.number = outcome.number;

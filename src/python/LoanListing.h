@@ -25,9 +25,6 @@ struct LoanListing {
     std::size_t rowCount() const { return rows.loan.size(); }
 };
 
-// The name of a row's month (1 to 12) as its record shows it: "JAN" .. "DEC".
-std::string_view monthNameOf(std::int8_t month);
-
 // Lists the loan's rows: a fatal error among them becomes the loan's error, the rows before it
 // kept, as in its record.
 LoanListing listLoan(LoanOutcome outcome);
