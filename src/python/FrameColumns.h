@@ -28,8 +28,11 @@ public:
     std::size_t size() const { return size_; }
     T& operator[](std::size_t index) { return data()[index]; }
     const T& operator[](std::size_t index) const { return data()[index]; }
-    // Keeps the first `size` values (the allocation stays as it was).
-    void shrink(std::size_t size) { size_ = std::min(size, size_); }
+    // Keeps the first `size` values where they are (LargeBlock::shrink).
+    void shrink(std::size_t size) {
+        size_ = std::min(size, size_);
+        block_.shrink(size_ * sizeof(T));
+    }
     // Makes room for `size` values, keeping those before; the values may move.
     void resize(std::size_t size) {
         block_.resize(size * sizeof(T));

@@ -7,24 +7,20 @@
 
 namespace amort {
 
-LargeBlock::LargeBlock(std::size_t bytes) : size_(bytes) {
-    data_ = mapLargeBlock(bytes);
-    mapped_ = data_ != nullptr;
-    if (!mapped_) {
-        data_ = ::operator new(bytes);
+LargeBlock::LargeBlock(std::size_t bytes) : mapping_(mapLargeBlock(bytes)), size_(bytes) {
+    if (mapping_.data == nullptr) {
+        mapping_.data = ::operator new(bytes);
     }
 }
 
 LargeBlock::LargeBlock(LargeBlock&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
-      mapped_(std::exchange(other.mapped_, false)) {}
+    : mapping_(std::exchange(other.mapping_, {})), size_(std::exchange(other.size_, 0)) {}
 
 LargeBlock& LargeBlock::operator=(LargeBlock&& other) noexcept {
     if (this != &other) {
         release();
-        data_ = std::exchange(other.data_, nullptr);
+        mapping_ = std::exchange(other.mapping_, {});
         size_ = std::exchange(other.size_, 0);
-        mapped_ = std::exchange(other.mapped_, false);
     }
     return *this;
 }
@@ -34,30 +30,39 @@ LargeBlock::~LargeBlock() {
 }
 
 void LargeBlock::resize(std::size_t bytes) {
-    if (mapped_) {
-        if (void* const moved = remapLargeBlock(data_, size_, bytes)) {
-            data_ = moved;
-            size_ = bytes;
-            return;
-        }
+    if (mapping_.reserved != 0) {
+        mapping_ = remapLargeBlock(mapping_, size_, bytes);
+        size_ = bytes;
+        return;
     }
     LargeBlock resized(bytes);
-    if (data_ != nullptr) {
-        std::memcpy(resized.data_, data_, std::min(size_, bytes));
+    if (mapping_.data != nullptr) {
+        std::memcpy(resized.data(), mapping_.data, std::min(size_, bytes));
     }
     *this = std::move(resized);
 }
 
-void LargeBlock::release() noexcept {
-    if (data_ == nullptr) {
+void LargeBlock::shrink(std::size_t bytes) {
+    if (bytes >= size_) {
         return;
     }
-    if (mapped_) {
-        unmapLargeBlock(data_, size_);
-    } else {
-        ::operator delete(data_);
+    if (mapping_.reserved != 0) {
+        mapping_ = remapLargeBlock(mapping_, size_, bytes);
     }
-    data_ = nullptr;
+    size_ = bytes;
+}
+
+// A block from the allocator has no address space reserved.
+void LargeBlock::release() noexcept {
+    if (mapping_.data == nullptr) {
+        return;
+    }
+    if (mapping_.reserved != 0) {
+        unmapLargeBlock(mapping_);
+    } else {
+        ::operator delete(mapping_.data);
+    }
+    mapping_ = {};
 }
 
 } // namespace amort

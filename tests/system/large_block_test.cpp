@@ -7,8 +7,25 @@
 #include <new>
 #include <utility>
 
+#if defined(__linux__)
+#include <cstdlib>
+#include <fstream>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace amort {
 namespace {
+
+#if defined(__linux__)
+// The bytes of address space the process has mapped (/proc/self/statm counts pages).
+std::size_t currentAddressSpace() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+#endif
 
 // Fills every byte of the block with a pattern of its place and reads it back.
 void expectWholeBlockHoldsBytes(const LargeBlock& block) {
@@ -58,8 +75,9 @@ TEST(LargeBlock, KeepsItsBytesAsItIsResized) {
         {3 * megabyte, 5 * megabyte},  // into a mapping
         {5 * megabyte, 13 * megabyte}, // a mapping moved
         {13 * megabyte + 5, 7 * megabyte},
-        {7 * megabyte, 1000}, // back to the allocator
+        {7 * megabyte, 1000}, // a mapping cut to its first page
         {0, 6 * megabyte},
+        {5 * megabyte, 400 * megabyte}, // past the address space kept for growing
     };
     for (const auto& [from, to] : resizes) {
         LargeBlock block(from);
@@ -76,6 +94,46 @@ TEST(LargeBlock, KeepsItsBytesAsItIsResized) {
         expectWholeBlockHoldsBytes(block);
     }
 }
+
+// Shrinking keeps the bytes where they are, whether the block is mapped or allocated.
+TEST(LargeBlock, ShrinksWhereItIs) {
+    for (const std::size_t bytes : {std::size_t{3000}, std::size_t{9} << 20}) {
+        LargeBlock block(bytes);
+        std::memset(block.data(), 'b', bytes);
+        void* const memory = block.data();
+        block.shrink(bytes / 3);
+        EXPECT_EQ(block.data(), memory) << bytes;
+        EXPECT_EQ(block.size(), bytes / 3);
+        EXPECT_EQ(static_cast<const char*>(block.data())[bytes / 3 - 1], 'b');
+        block.shrink(bytes); // longer: nothing changes
+        EXPECT_EQ(block.size(), bytes / 3);
+    }
+}
+
+#if defined(__linux__)
+// A mapped block keeps address space past its end, so that growing it moves nothing; under a
+// limit on the address space that leaves no room for that, a block still has its own length.
+TEST(LargeBlock, GrowsWhereItIsAndFitsUnderAnAddressSpaceLimit) {
+    constexpr std::size_t megabyte = std::size_t{1} << 20;
+    LargeBlock block(5 * megabyte);
+    void* const memory = block.data();
+    block.resize(100 * megabyte);
+    EXPECT_EQ(block.data(), memory);
+    expectWholeBlockHoldsBytes(block);
+    EXPECT_EXIT(
+        {
+            rlimit limit{};
+            getrlimit(RLIMIT_AS, &limit);
+            limit.rlim_cur = static_cast<rlim_t>(currentAddressSpace() + 300 * megabyte);
+            setrlimit(RLIMIT_AS, &limit);
+            LargeBlock limited(64 * megabyte); // keeping 64 times as much would pass the limit
+            limited.resize(128 * megabyte);
+            expectWholeBlockHoldsBytes(limited);
+            std::exit(testing::Test::HasFailure() ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+#endif
 
 TEST(LargeBlock, ThrowsWhenThereIsNoRoom) {
     EXPECT_THROW(LargeBlock(std::size_t{1} << 62), std::bad_alloc);

@@ -4,14 +4,15 @@ namespace amort {
 
 // The page's memory is one linear block with no pages to map: every block comes from the
 // allocator.
-void* mapLargeBlock(std::size_t) {
-    return nullptr;
+BlockMapping mapLargeBlock(std::size_t) {
+    return {};
 }
 
-void* remapLargeBlock(void*, std::size_t, std::size_t) {
-    return nullptr;
+// Never called: no block is mapped.
+BlockMapping remapLargeBlock(BlockMapping block, std::size_t, std::size_t) {
+    return block;
 }
 
-void unmapLargeBlock(void*, std::size_t) noexcept {}
+void unmapLargeBlock(BlockMapping) noexcept {}
 
 } // namespace amort
