@@ -9,12 +9,13 @@ namespace amort {
 
 namespace {
 
-// The room a frame's columns grow to: four times what they had, so that they grow a few times
-// however many loans come (each time while the threads wait: 1 to 6 ms for the columns of a few
-// thousand loans, measured), but no more than a frame may take unless one loan needs
-// it. Room not written to takes no memory.
+// The room a frame's columns grow to: sixteen times what they had, so that they grow twice or
+// three times however many loans come, each time while the threads wait. Growing a mapped column
+// moves nothing (LargeBlock), but a small one from the allocator is copied: 1 to 2 ms for the
+// columns of a few thousand loans, measured, where growing fourfold took twice as many copies.
+// No more than a frame may take unless one loan needs it. Room not written to takes no memory.
 std::size_t grownRoom(std::size_t room, std::size_t needed, std::size_t most) {
-    return std::max(needed, std::min(4 * room, most));
+    return std::max(needed, std::min(16 * room, most));
 }
 
 } // namespace
@@ -46,19 +47,21 @@ FrameBatch::FrameBatch(int threads, const FrameSetting& setting, Text today)
 // (a loan, a few microseconds) first, the last runs are of rows, a few dozen microseconds each,
 // and the threads end together; the other way round, a share of the items left taken while the
 // loans were still to come could be hundreds of loans' rows, milliseconds after the others ended.
+// What the chunks before left is freed once the threads have the new chunk.
 void FrameBatch::startWork() {
     const std::size_t items = loanChunk_.outcomes.size() + rowChunk_.outcomes.size();
-    if (items == 0) {
-        return;
+    if (items != 0) {
+        working_ = true;
+        if (runner_) {
+            runner_->start(items, [this](std::size_t item) { doItem(item); });
+        } else {
+            for (std::size_t item = 0; item < items; ++item) {
+                doItem(item);
+            }
+        }
     }
-    working_ = true;
-    if (runner_) {
-        runner_->start(items, [this](std::size_t item) { doItem(item); });
-        return;
-    }
-    for (std::size_t item = 0; item < items; ++item) {
-        doItem(item);
-    }
+    spentLoans_ = LoanChunk{};
+    spentRows_ = RowChunk{};
 }
 
 void FrameBatch::doItem(std::size_t item) {
@@ -85,10 +88,12 @@ void FrameBatch::listRows(std::size_t loan) {
 
 void FrameBatch::computeLoan(std::size_t loan) {
     LoanChunk& chunk = loanChunk_;
-    chunk.outcomes[loan] = chunk.answers.empty()
-                               ? loanOfLine(chunk.lines[loan], chunk.infos[loan], layout_, today_)
-                               : amort::computeLoan(chunk.answers[loan], today_,
-                                                    chunk.firstNumber + static_cast<long>(loan));
+    LoanOutcome& outcome = chunk.outcomes[loan];
+    outcome = chunk.answers.empty()
+                  ? loanOfLine(chunk.lines[loan], chunk.infos[loan], layout_, today_)
+                  : amort::computeLoan(chunk.answers[loan], today_,
+                                       chunk.firstNumber + static_cast<long>(loan));
+    chunk.rooms[loan] = mostRowsOf(outcome);
 }
 
 void FrameBatch::settle() {
@@ -127,7 +132,7 @@ void FrameBatch::endRowChunk() {
     for (FilledFrame& filled : frames_) {
         filled.placedEnd = filled.keptRows;
     }
-    chunk = RowChunk{};
+    spentRows_ = std::exchange(chunk, RowChunk{});
     complete_ = frames_.size() - (frames_.empty() || frames_.back().ended ? 0 : 1);
 }
 
@@ -180,14 +185,16 @@ void FrameBatch::makeRoom(FilledFrame& frame) {
 // Runs while no thread works: the columns may move as they grow.
 void FrameBatch::placeLoanChunk() {
     RowChunk& placed = rowChunk_;
-    placed.outcomes = std::move(loanChunk_.outcomes);
-    loanChunk_ = LoanChunk{};
+    spentLoans_ = std::exchange(loanChunk_, LoanChunk{});
+    placed.outcomes = std::move(spentLoans_.outcomes);
+    const std::vector<std::size_t>& rooms = spentLoans_.rooms;
     const std::size_t loans = placed.outcomes.size();
     placed.places.reserve(loans);
-    for (const LoanOutcome& outcome : placed.outcomes) {
-        const std::size_t room = mostRowsOf(outcome);
+    for (std::size_t loan = 0; loan < loans; ++loan) {
+        const std::size_t room = rooms[loan];
         FilledFrame& frame = frameFor(room);
-        placed.places.push_back({&frame, frame.loans, frame.placedEnd, idCode(frame, outcome)});
+        placed.places.push_back(
+            {&frame, frame.loans, frame.placedEnd, idCode(frame, placed.outcomes[loan])});
         ++frame.loans;
         frame.room += room;
         frame.placedEnd += room;
@@ -213,8 +220,9 @@ void FrameBatch::addBytes(std::string bytes) {
         read.infos.push_back(info);
         line.clear();
     }
-    settle();
     read.outcomes.resize(read.lines.size());
+    read.rooms.resize(read.lines.size());
+    settle();
     pendingLoans_ += read.lines.size();
     loanChunk_ = std::move(read);
     startWork();
@@ -224,6 +232,7 @@ void FrameBatch::addAnswers(std::vector<LoanAnswers> answers, long firstNumber) 
     settle();
     pendingLoans_ += answers.size();
     loanChunk_.outcomes.resize(answers.size());
+    loanChunk_.rooms.resize(answers.size());
     loanChunk_.answers = std::move(answers);
     loanChunk_.firstNumber = firstNumber;
     startWork();

@@ -108,6 +108,9 @@ private:
         std::vector<LoanAnswers> answers;
         long firstNumber = 1;
         std::vector<LoanOutcome> outcomes;
+        // Each loan's mostRowsOf, found by the thread that computed it: placing the loans then
+        // reads these few bytes rather than outcomes that are in other cores' caches.
+        std::vector<std::size_t> rooms;
     };
     // Loans that have their places, whose rows the threads list.
     struct RowChunk {
@@ -143,6 +146,10 @@ private:
     std::size_t complete_ = 0;
     LoanChunk loanChunk_;
     RowChunk rowChunk_;
+    // What the chunks before left (lines, emptied outcomes): freed once the threads have the next
+    // chunk, not while they wait for it.
+    LoanChunk spentLoans_;
+    RowChunk spentRows_;
     bool working_ = false;
     std::optional<ChunkRunner> runner_; // last: its threads end before what they use goes
 };
