@@ -4,10 +4,12 @@
 #include "engine/Payment.h"
 #include "engine/Schedule.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace amort {
 namespace {
@@ -34,6 +36,13 @@ void realSchedules(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(realSchedules);
+// The same on one thread and on every core at once, timed by the clock on the wall: what the
+// machine gives from all its cores for the engine alone, with no batch, no memory to fill and
+// nothing shared: a batch on as many threads can hardly gain more than this over one.
+BENCHMARK(realSchedules)
+    ->Threads(1)
+    ->Threads(static_cast<int>(std::max(1U, std::thread::hardware_concurrency())))
+    ->UseRealTime();
 
 // The same steps in double: the payment by repeated squaring, the cents by floor, a row with its
 // month name and year text.
