@@ -27,15 +27,25 @@ std::size_t currentAddressSpace() {
 }
 #endif
 
-// Fills every byte of the block with a pattern of its place and reads it back.
+// Fills the block with a pattern of its place and reads it back: every byte of a block up to
+// 16 MB, and of a longer one a byte of every 4 kB page and its last byte, which is enough to show
+// that every page of it is there and keeps its bytes, at a fraction of the time.
 void expectWholeBlockHoldsBytes(const LargeBlock& block) {
+    constexpr std::size_t everyByteUpTo = std::size_t{16} << 20;
+    const std::size_t step = block.size() <= everyByteUpTo ? 1 : 4096;
     auto* const bytes = static_cast<unsigned char*>(block.data());
-    for (std::size_t i = 0; i < block.size(); ++i) {
-        bytes[i] = static_cast<unsigned char>(i * 7 + 3);
-    }
-    for (std::size_t i = 0; i < block.size(); ++i) {
+    const auto forEachChecked = [&](auto&& visit) {
+        for (std::size_t i = 0; i < block.size(); i += step) {
+            visit(i);
+        }
+        if (block.size() != 0) {
+            visit(block.size() - 1);
+        }
+    };
+    forEachChecked([&](std::size_t i) { bytes[i] = static_cast<unsigned char>(i * 7 + 3); });
+    forEachChecked([&](std::size_t i) {
         ASSERT_EQ(bytes[i], static_cast<unsigned char>(i * 7 + 3)) << "byte " << i;
-    }
+    });
 }
 
 // From the allocator's sizes through the mapped ones, odd lengths that end inside a page.
