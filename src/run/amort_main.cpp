@@ -1,10 +1,9 @@
 // amort: the interactive loan amortization program, full screen in the terminal it runs in.
-#include "amort/ProgramVersion.h"
 #include "console/printers/PrinterChoice.h"
 #include "console/printing/PrintoutReport.h"
 #include "console/terminal/CursesTerminal.h"
+#include "run/CommandLine.h"
 #include "run/Program.h"
-#include "system/ByteStreams.h"
 #include "system/Settings.h"
 
 #include <cstdio>
@@ -12,15 +11,11 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace {
 
-// Arguments the program does not take, or a terminal it cannot run in: it did not start.
-constexpr int usageStatus = 2;
+// A terminal it cannot run in: it did not start.
 constexpr int noTerminalStatus = 2;
-// The help or the version could not be written (a full disk, /dev/full, an I/O error).
-constexpr int writeFailureStatus = 3;
 
 constexpr const char* usage =
     "usage: amort [--help | --version]\n"
@@ -49,45 +44,6 @@ constexpr const char* help =
     "error, 2 when it did not start (arguments, no usable terminal), 3 when this help or the\n"
     "version could not be written, 130 after *Break* (Ctrl-C). See amort(1).\n";
 
-bool isHelpOption(std::string_view argument) {
-    return argument == "--help" || argument == "-h";
-}
-
-bool isInformationOption(std::string_view argument) {
-    return isHelpOption(argument) || argument == "--version";
-}
-
-// --help and --version answer on standard output without touching the terminal; an answer that
-// cannot be written is said on standard error, as any write failure of amort-schedule's is.
-std::optional<int> answerInformationOption(std::string_view argument) {
-    if (!isInformationOption(argument)) {
-        return std::nullopt;
-    }
-    const std::string answer =
-        isHelpOption(argument)
-            ? help
-            : std::string("amort ") + amort::programVersion + "\n" + amort::programLicence + "\n";
-    try {
-        amort::standardOutput().write(answer);
-    } catch (const amort::OutputFailure& failure) {
-        std::fprintf(stderr, "amort: %s\n", failure.message.c_str());
-        return writeFailureStatus;
-    }
-    return 0;
-}
-
-// An argument as it can be shown on the user's terminal: its control codes as "?".
-std::string shownArgument(std::string_view argument) {
-    std::string shown(argument);
-    for (char& c : shown) {
-        const auto code = static_cast<unsigned char>(c);
-        if (code < ' ' || code == 0x7f) {
-            c = '?';
-        }
-    }
-    return shown;
-}
-
 // Below the program's own report, once the terminal is the user's again.
 void tellAfterTheRun(const amort::PrinterPort& port, const std::string& timeoutRefusal) {
     for (const std::string& line : amort::printoutReport(port, timeoutRefusal)) {
@@ -98,17 +54,8 @@ void tellAfterTheRun(const amort::PrinterPort& port, const std::string& timeoutR
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2) {
-        if (const std::optional<int> status = answerInformationOption(argv[1])) {
-            return *status;
-        }
-    }
-    if (argc > 1) {
-        // The first argument that cannot be taken: after --help or --version, the one after it.
-        const int refused = argc > 2 && isInformationOption(argv[1]) ? 2 : 1;
-        std::fprintf(stderr, "amort: unexpected argument \"%s\"\n%s",
-                     shownArgument(argv[refused]).c_str(), usage);
-        return usageStatus;
+    if (const std::optional<int> answered = amort::answerCommandLine(argc, argv, {help, usage})) {
+        return *answered;
     }
     const amort::Settings settings = amort::settingsFromEnvironment();
     std::unique_ptr<amort::RealTerminal> terminal;

@@ -1,22 +1,27 @@
 // amort on Windows: the interactive loan amortization program, full screen in its console.
-#include "amort/ProgramVersion.h"
 #include "console/printing/PrinterTimeout.h"
 #include "console/printing/PrintoutReport.h"
 #include "console/windows/native/WindowsTerminal.h"
 #include "console/windows/printers/WindowsPrinters.h"
+#include "run/CommandLine.h"
 #include "run/Program.h"
 #include "system/Settings.h"
 
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
-#include <string_view>
 
 namespace {
 
-constexpr int usageStatus = 2;
 constexpr int noConsoleStatus = 2;
+
+constexpr const char* usage =
+    "usage: amort [--help | --version]\n"
+    "The program takes no arguments: it asks for the loan on the screen.\n"
+    "AMORT_PRINTER chooses where printed schedules go: a file or a device such as LPT1, lp: or\n"
+    "lp:PRINTER (the print spooler), lp-raw:PRINTER, or none.\n";
 
 constexpr const char* help =
     "usage: amort [--help | --version]\n"
@@ -34,22 +39,14 @@ constexpr const char* help =
     "  AMORT_CAPS_LOCK        on: never wait for Caps Lock\n"
     "\n"
     "Exit status: 0 after the orderly end (also when the console window is closed), 1 after a\n"
-    "fatal error, 2 when it did not start, 130 after *Break* (Ctrl-C, Ctrl-Break).\n";
+    "fatal error, 2 when it did not start (arguments, no console), 3 when this help or the\n"
+    "version could not be written, 130 after *Break* (Ctrl-C, Ctrl-Break).\n";
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
-        std::fputs(help, stdout);
-        return 0;
-    }
-    if (argc == 2 && std::string_view(argv[1]) == "--version") {
-        std::printf("amort %s\n", amort::programVersion);
-        return 0;
-    }
-    if (argc > 1) {
-        std::fputs(help, stderr);
-        return usageStatus;
+    if (const std::optional<int> answered = amort::answerCommandLine(argc, argv, {help, usage})) {
+        return *answered;
     }
     const amort::Settings settings = amort::settingsFromEnvironment();
     std::unique_ptr<amort::ConsoleTerminal> terminal;
