@@ -45,6 +45,16 @@ TEST(BatchFromASlowProducer, EachRecordFollowsItsLineBeforeMoreInputComes) {
     expectWholeRecordsInOrder(run.output);
 }
 
+// The harness itself: a program that fills its error pipe (64 kB) before its first line of output
+// still gets that line read, and its errors come whole with the end.
+TEST(LiveProgramHarness, ReadsTheErrorsWhileWaitingForLines) {
+    LiveProgram chatty({"/bin/sh", "-c", "head -c 300000 /dev/zero | tr '\\0' e >&2; echo done"});
+    ASSERT_TRUE(chatty.waitForLines(1, std::chrono::seconds(20)));
+    const ProgramRun run = chatty.finish();
+    EXPECT_EQ(run.output, "done\n");
+    EXPECT_EQ(run.errors, std::string(300000, 'e'));
+}
+
 struct StopCase {
     const char* name;
     int signal;

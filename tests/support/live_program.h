@@ -2,7 +2,9 @@
 
 // A program running beside the test, the way a slow producer or a service manager meets it: its
 // standard input a pipe the test writes when it likes, its output read as it comes, signals sent
-// while it runs.
+// while it runs. Its errors are read all along on a thread of their own, so that a program that
+// fills its error pipe before it ends its output does not wait for ever on a test waiting for
+// lines.
 
 #include "support/piped_program.h"
 
@@ -14,6 +16,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -48,11 +51,15 @@ public:
         }
         output_ = outPipe[0];
         errors_ = errPipe[0];
+        errorReader_ = std::thread([this] { errorText_ = piped::readUpTo(errors_); });
     }
     ~LiveProgram() {
         if (child_ > 0 && !finished_) {
             ::kill(child_, SIGKILL);
             ::waitpid(child_, nullptr, 0);
+        }
+        if (errorReader_.joinable()) {
+            errorReader_.join(); // the error pipe ends with the program
         }
         for (const int end : {input_, output_, errors_}) {
             if (end >= 0) {
@@ -92,7 +99,10 @@ public:
         }
         ProgramRun run;
         run.output = outputText_;
-        run.errors = piped::readUpTo(errors_);
+        if (errorReader_.joinable()) {
+            errorReader_.join();
+        }
+        run.errors = errorText_;
         int status = 0;
         ::waitpid(child_, &status, 0);
         finished_ = true;
@@ -129,6 +139,8 @@ private:
     int errors_ = -1;
     bool finished_ = false;
     std::string outputText_;
+    std::string errorText_; // errorReader_'s until it is joined
+    std::thread errorReader_;
 };
 
 } // namespace amort
