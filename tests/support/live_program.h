@@ -4,7 +4,8 @@
 // standard input a pipe the test writes when it likes, its output read as it comes, signals sent
 // while it runs. Its errors are read all along on a thread of their own, so that a program that
 // fills its error pipe before it ends its output does not wait for ever on a test waiting for
-// lines.
+// lines. That thread ends when the error pipe does, with the program; children of the program
+// that outlive it holding the pipe keep finish() and the destructor waiting for them.
 
 #include "support/piped_program.h"
 
